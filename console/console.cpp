@@ -1,0 +1,94 @@
+#include "console/console.h"
+
+#include <string>
+
+#include "console/failure.h"
+
+namespace console {
+
+namespace {
+
+constexpr auto presentInterval = std::chrono::milliseconds(16);
+constexpr auto waitSlice = std::chrono::milliseconds(500);
+
+void fault(const char* operation, int value) {
+  throw Failure(Failure::Kind::fault, "Illegal function call", std::string(operation) + " (" + std::to_string(value) + ")");
+}
+
+}  // namespace
+
+Console::Console(Device& device) : device_(device) {}
+
+std::uint8_t Console::attribute() const {
+  return static_cast<std::uint8_t>(background_ * 16 + foreground_ % 16 + (foreground_ >= 16 ? 128 : 0));
+}
+
+void Console::setColours(std::optional<int> foreground, std::optional<int> background, std::optional<int> border) {
+  if (foreground && (*foreground < 0 || *foreground > 31)) fault("setColours foreground", *foreground);
+  if (background && (*background < 0 || *background > 7)) fault("setColours background", *background);
+  if (border && (*border < 0 || *border > 15)) fault("setColours border", *border);
+  if (foreground) foreground_ = *foreground;
+  if (background) background_ = *background;
+  if (border) border_ = *border;
+}
+
+void Console::clearScreen() {
+  screen_.fill(' ', attribute());
+  row_ = 1;
+  column_ = 1;
+}
+
+void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
+  if (row && (*row < 1 || *row > TextScreen::rows)) fault("moveCursor row", *row);
+  if (column && (*column < 1 || *column > TextScreen::columns)) fault("moveCursor column", *column);
+  if (row) row_ = *row;
+  if (column) column_ = *column;
+}
+
+void Console::writeCharacter(std::uint8_t character) {
+  if (column_ == TextScreen::columns + 1) lineEnd();
+  screen_.put(row_, column_, character, attribute());
+  ++column_;
+}
+
+void Console::lineEnd() {
+  column_ = 1;
+  if (row_ == 25) row_ = 24;
+  if (row_ == 24) {
+    screen_.scrollUp(1, 24, attribute());
+  } else {
+    ++row_;
+  }
+}
+
+void Console::present() {
+  device_.present(screen_, border_);
+  lastPresent_ = std::chrono::steady_clock::now();
+}
+
+Key Console::readKey() {
+  if (std::chrono::steady_clock::now() - lastPresent_ >= presentInterval) present();
+  return device_.pollKey();
+}
+
+Key Console::waitKey() {
+  present();
+  for (;;) {
+    Key key = device_.pollKey();
+    if (!key.empty()) return key;
+    device_.waitForInput(waitSlice);
+  }
+}
+
+void Console::waitAnyKey() { waitKey(); }
+
+void Console::flushKeys() {
+  while (!device_.pollKey().empty()) {
+  }
+}
+
+void Console::beep() { device_.bell(); }
+
+void Console::playTone(double frequency, double ticks) { device_.tone(frequency, ticks); }
+
+}  // namespace console

@@ -1,0 +1,69 @@
+#pragma once
+// The console: colours, border, cursor and the scroll region of rows 1 to 24 over one
+// text screen, the print items, the key poll and the two sounds. One instance per run.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/device.h"
+#include "console/keys.h"
+#include "console/print_target.h"
+#include "console/screen.h"
+
+namespace console {
+
+class Console : public PrintTarget {
+ public:
+  explicit Console(Device& device);
+
+  Device& device() { return device_; }
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  int border() const { return border_; }
+  // (background x 16) + (foreground mod 16), + 128 when the foreground is 16 to 31.
+  std::uint8_t attribute() const;
+  int row() const { return row_; }
+  int column() const override { return column_; }
+
+  // Omitted values keep the current one. Out of range is a program fault.
+  void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                  std::optional<int> border = std::nullopt);
+  void clearScreen();
+  // Row 1 to 25, column 1 to 80; out of range is a program fault.
+  void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
+
+  void writeCharacter(std::uint8_t character) override;
+  void lineEnd() override;
+
+  // Non-blocking poll; presents the screen at most about 60 times a second.
+  Key readKey();
+  // Presents the screen and blocks (inside the device, no spinning) until a key comes.
+  Key waitKey();
+  // Waits for a key and discards it.
+  void waitAnyKey();
+  // Discards every key typed ahead.
+  void flushKeys();
+
+  void beep();
+  void playTone(double frequency, double ticks);
+
+  // Shows the screen model now.
+  void present();
+
+ private:
+  Device& device_;
+  TextScreen screen_;
+  int foreground_ = 7;
+  int background_ = 0;
+  int border_ = 0;
+  int row_ = 1;
+  int column_ = 1;
+  std::chrono::steady_clock::time_point lastPresent_{};
+};
+
+}  // namespace console

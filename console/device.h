@@ -1,0 +1,48 @@
+#pragma once
+// The seam between the programs and the outside world. The console and the window
+// library change only the screen model; a Device shows it, delivers keys and sounds.
+
+#include <chrono>
+#include <cstdint>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace console {
+
+// What a mouse driver reports: buttons held now and the motion since the last reading,
+// in the driver's motion units.
+struct MouseStatus {
+  bool left = false;
+  bool right = false;
+  int motionX = 0;
+  int motionY = 0;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Show the screen; `border` is the colour of the surround (0 to 15).
+  virtual void present(const TextScreen& screen, int border) = 0;
+
+  // Non-blocking: the next key, or an empty key when none is waiting.
+  virtual Key pollKey() = 0;
+  // Is a key waiting? Never removes it.
+  virtual bool keyWaiting() = 0;
+  // Block until a key is waiting or the timeout passes; true when a key is waiting.
+  virtual bool waitForInput(std::chrono::milliseconds timeout) = 0;
+
+  virtual void bell() = 0;
+  // A tone of `frequency` hertz for `ticks` clock ticks of 1/18.2 s; may be silent.
+  virtual void tone(double frequency, double ticks) = 0;
+
+  virtual bool isMonochrome() const = 0;
+  virtual bool hasGraphics() const = 0;
+
+  // Mouse: reset answers whether a mouse is there; status is read afresh each call.
+  virtual bool mouseReset() { return false; }
+  virtual MouseStatus mouseStatus() { return {}; }
+};
+
+}  // namespace console

@@ -1,0 +1,93 @@
+#include "console/scripted_device.h"
+
+namespace console {
+
+ScriptedDevice& ScriptedDevice::type(std::string_view characters) {
+  for (char c : characters) script_.push_back({Key::ordinary(static_cast<std::uint8_t>(c)), 0, {}});
+  return *this;
+}
+
+ScriptedDevice& ScriptedDevice::key(Key key) {
+  script_.push_back({key, 0, {}});
+  return *this;
+}
+
+ScriptedDevice& ScriptedDevice::keyAfterPolls(Key key, int polls) {
+  script_.push_back({key, polls, {}});
+  return *this;
+}
+
+ScriptedDevice& ScriptedDevice::keyWhenText(Key key, std::string text) {
+  script_.push_back({key, 0, std::move(text)});
+  return *this;
+}
+
+void ScriptedDevice::present(const TextScreen& screen, int border) {
+  if (!keepAll_) presented_.clear();
+  presented_.push_back(screen);
+  lastBorder_ = border;
+}
+
+const TextScreen& ScriptedDevice::lastPresented() const {
+  if (presented_.empty()) throw std::logic_error("nothing was presented");
+  return presented_.back();
+}
+
+bool ScriptedDevice::textShown(const std::string& text) const {
+  const TextScreen* screen = live_ ? live_ : (presented_.empty() ? nullptr : &presented_.back());
+  if (!screen) return false;
+  for (int row = 1; row <= TextScreen::rows; ++row) {
+    if (screen->text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool ScriptedDevice::frontReady() {
+  if (script_.empty()) return false;
+  const Step& step = script_.front();
+  if (step.pollsLeft > 0) return false;
+  if (!step.text.empty() && !textShown(step.text)) return false;
+  return true;
+}
+
+Key ScriptedDevice::pollKey() {
+  ++polls_;
+  if (script_.empty()) return {};
+  if (frontReady()) {
+    Key key = script_.front().key;
+    script_.pop_front();
+    return key;
+  }
+  if (script_.front().pollsLeft > 0) --script_.front().pollsLeft;
+  return {};
+}
+
+bool ScriptedDevice::keyWaiting() { return frontReady(); }
+
+bool ScriptedDevice::waitForInput(std::chrono::milliseconds) {
+  if (frontReady()) return true;
+  if (script_.empty()) throw ScriptExhausted("the program waits for a key and the script has none left");
+  Step& step = script_.front();
+  if (step.pollsLeft > 0) {
+    --step.pollsLeft;
+    return step.pollsLeft == 0 && frontReady();
+  }
+  throw ScriptExhausted("the program waits for a key that is due once \"" + step.text +
+                        "\" is shown, and nothing will change the screen");
+}
+
+void ScriptedDevice::tone(double frequency, double ticks) { tones_.push_back({frequency, ticks}); }
+
+MouseStatus ScriptedDevice::mouseStatus() {
+  if (!mouse_.empty()) {
+    lastMouse_ = mouse_.front();
+    mouse_.pop_front();
+    return lastMouse_;
+  }
+  MouseStatus held = lastMouse_;
+  held.motionX = 0;
+  held.motionY = 0;
+  return held;
+}
+
+}  // namespace console

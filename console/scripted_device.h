@@ -1,0 +1,92 @@
+#pragma once
+// A device for tests: feeds scripted keys and records what was presented and sounded.
+// It never touches a terminal.
+
+#include <cstddef>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/device.h"
+
+namespace console {
+
+// Thrown when a program waits for a key that the script will never deliver, so a test
+// ends instead of hanging. Deliberately not a Failure: no error route catches it.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptedDevice : public Device {
+ public:
+  // Keys delivered at once, in order.
+  ScriptedDevice& type(std::string_view characters);
+  ScriptedDevice& key(Key key);
+  // The next key becomes available only after `polls` further polls.
+  ScriptedDevice& keyAfterPolls(Key key, int polls);
+  // The next key becomes available once `text` (code page 437 bytes) stands somewhere on
+  // the watched screen (the live model when one is watched, else the last presented one).
+  ScriptedDevice& keyWhenText(Key key, std::string text);
+
+  void watch(const TextScreen* live) { live_ = live; }
+
+  void present(const TextScreen& screen, int border) override;
+  Key pollKey() override;
+  bool keyWaiting() override;
+  bool waitForInput(std::chrono::milliseconds timeout) override;
+  void bell() override { ++bells_; }
+  void tone(double frequency, double ticks) override;
+  bool isMonochrome() const override { return monochrome_; }
+  bool hasGraphics() const override { return graphics_; }
+  bool mouseReset() override { return mousePresent_; }
+  MouseStatus mouseStatus() override;
+
+  void setMonochrome(bool on) { monochrome_ = on; }
+  void setGraphics(bool on) { graphics_ = on; }
+  void setMouse(bool present) { mousePresent_ = present; }
+  // Mouse readings returned one per status call; the last one repeats once used up
+  // with its motion cleared.
+  void queueMouse(MouseStatus status) { mouse_.push_back(status); }
+
+  const std::vector<TextScreen>& presented() const { return presented_; }
+  const TextScreen& lastPresented() const;
+  int lastBorder() const { return lastBorder_; }
+  int bells() const { return bells_; }
+  struct Tone {
+    double frequency;
+    double ticks;
+  };
+  const std::vector<Tone>& tones() const { return tones_; }
+  std::size_t keysLeft() const { return script_.size(); }
+  long polls() const { return polls_; }
+
+  // Keep only the last presented screen (for long runs).
+  void setKeepAllPresented(bool keep) { keepAll_ = keep; }
+
+ private:
+  struct Step {
+    Key key;
+    int pollsLeft = 0;
+    std::string text;
+  };
+  bool frontReady();
+  bool textShown(const std::string& text) const;
+
+  std::deque<Step> script_;
+  std::vector<TextScreen> presented_;
+  std::vector<Tone> tones_;
+  std::deque<MouseStatus> mouse_;
+  MouseStatus lastMouse_{};
+  const TextScreen* live_ = nullptr;
+  int lastBorder_ = 0;
+  int bells_ = 0;
+  long polls_ = 0;
+  bool monochrome_ = false;
+  bool graphics_ = true;
+  bool mousePresent_ = false;
+  bool keepAll_ = true;
+};
+
+}  // namespace console
