@@ -1,0 +1,28 @@
+#pragma once
+// The screen skeleton of the tutor: title band on rows 1 to 4, the framed panel over
+// rows 5 to 23, and the notice box. They draw in the colours in force; only messageBox
+// sets colours.
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace tutor {
+
+inline constexpr std::string_view productName = "DENDRA";
+// The notice of row 3 (at most 72 characters).
+inline constexpr std::string_view titleNotice = "Free software of the dendra-kemtab project: see its README and LICENSE";
+
+void drawTitle(console::Console& console);
+void clearPanel(console::Console& console);
+void drawPanelFrame(console::Console& console);
+void drawPanelDivider(console::Console& console, int row);
+void drawColumnDivider(console::Console& console, int topRow, int bottomRow, int column);
+// Sets colours 15 on 4, border 1, draws the box over rows 9 to 17, columns 18 to 64 and
+// leaves those colours set.
+void messageBox(console::Console& console);
+
+// Prints `text` at (row, column) with ending none.
+void printAt(console::Console& console, int row, int column, std::string_view text);
+
+}  // namespace tutor
