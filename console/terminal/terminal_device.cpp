@@ -260,6 +260,8 @@ void CursesDevice::restore() {
 void CursesDevice::fillWith(int pair) {
   ::wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(COLOR_PAIR(pair)));
   ::werase(stdscr);
+  // Cells added later in pair 0 would take on the background's pair.
+  ::wbkgdset(stdscr, static_cast<chtype>(' '));
 }
 
 void CursesDevice::paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
