@@ -69,8 +69,10 @@ TEST_F(StateFiles, CheckFailsWhenAnyOneFileIsMissing) {
 
 TEST_F(StateFiles, SaveWritesTheFormatAndLoadReadsItBack) {
   tutor.counters = {3, 32001, 2, 5, 1.25f, 0.5f, 17};
-  for (auto& row : tutor.network.inputLayerWeight) row.fill(0.1f);
-  for (auto& row : tutor.network.outputLayerWeight) row.fill(-2.5e-8f);
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) tutor.network.inputLayerWeight[i][m] = 0.1f;
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) tutor.network.outputLayerWeight[m][o] = -2.5e-8f;
   tutor.network.outputLayerWeight[6][7] = 1200;
   saveState(tutor);
   EXPECT_EQ(contents("STATUS"), "3,32001,2,5,1.25,.5,17\r\n");
