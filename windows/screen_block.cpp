@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace windows {
@@ -19,51 +20,53 @@ constexpr long cellIndex(int row, int column) {
 
 bool onScreen(long cell) { return cell >= 0 && cell < screenCells; }
 
+// The cells of one box row that lie both on the screen and in a buffer of `bufferCells`,
+// as a first screen cell, a first buffer cell and a count.
+struct RowSpan {
+  long screenCell;
+  long bufferCell;
+  long count;
+};
+
+RowSpan clipRow(long screenCell, long bufferCell, long count, long bufferCells) {
+  if (screenCell < 0) {
+    bufferCell -= screenCell;
+    count += screenCell;
+    screenCell = 0;
+  }
+  count = std::min({count, static_cast<long>(screenCells) - screenCell, bufferCells - bufferCell});
+  return {screenCell, bufferCell, std::max(count, 0L)};
+}
+
 }  // namespace
 
 ScreenBlock::ScreenBlock(console::Console& console) : console_(console), cells_(console.screen().bytes()) {}
 
 void ScreenBlock::copyBoxToBuffer(int top, int left, int width, int rows, std::span<std::uint8_t> buffer) {
-  std::size_t at = 0;
+  const auto bufferCells = static_cast<long>(buffer.size() / 2);
   for (int y = 0; y < rows; ++y) {
-    const long start = cellIndex(top + y, left);
-    for (int x = 0; x < width; ++x, at += 2) {
-      if (at + 1 >= buffer.size()) return;
-      const long cell = start + x;
-      if (!onScreen(cell)) continue;
-      const auto offset = static_cast<std::size_t>(cell) * 2;
-      buffer[at] = cells_[offset];
-      buffer[at + 1] = cells_[offset + 1];
-    }
+    const RowSpan span = clipRow(cellIndex(top + y, left), static_cast<long>(y) * width, width, bufferCells);
+    if (span.count == 0) continue;
+    std::memcpy(buffer.data() + span.bufferCell * 2, cells_.data() + span.screenCell * 2,
+                static_cast<std::size_t>(span.count) * 2);
   }
 }
 
 void ScreenBlock::copyBufferToBox(std::span<const std::uint8_t> buffer, int top, int left, int width, int rows) {
-  std::size_t at = 0;
+  const auto bufferCells = static_cast<long>(buffer.size() / 2);
   for (int y = 0; y < rows; ++y) {
-    const long start = cellIndex(top + y, left);
-    for (int x = 0; x < width; ++x, at += 2) {
-      if (at + 1 >= buffer.size()) return;
-      const long cell = start + x;
-      if (!onScreen(cell)) continue;
-      const auto offset = static_cast<std::size_t>(cell) * 2;
-      cells_[offset] = buffer[at];
-      cells_[offset + 1] = buffer[at + 1];
-    }
+    const RowSpan span = clipRow(cellIndex(top + y, left), static_cast<long>(y) * width, width, bufferCells);
+    if (span.count == 0) continue;
+    std::memcpy(cells_.data() + span.screenCell * 2, buffer.data() + span.bufferCell * 2,
+                static_cast<std::size_t>(span.count) * 2);
   }
 }
 
 void ScreenBlock::writeRun(int row, int column, int cells) {
-  const long start = cellIndex(row, column);
-  cells = std::clamp(cells, 0, lineCells);
-  for (int i = 0; i < cells; ++i) {
-    const long cell = start + i;
-    if (!onScreen(cell)) continue;
-    const auto offset = static_cast<std::size_t>(cell) * 2;
-    const auto from = static_cast<std::size_t>(i) * 2;
-    cells_[offset] = line_[from];
-    cells_[offset + 1] = line_[from + 1];
-  }
+  const RowSpan span = clipRow(cellIndex(row, column), 0, std::clamp(cells, 0, lineCells), lineCells);
+  if (span.count == 0) return;
+  std::memcpy(cells_.data() + span.screenCell * 2, line_.data() + span.bufferCell * 2,
+              static_cast<std::size_t>(span.count) * 2);
 }
 
 void ScreenBlock::fillAttributes(int row, int column, int count) {
