@@ -45,9 +45,9 @@ struct Label {
   std::string_view text;
 };
 constexpr Label panelLabels[] = {
-    {5, 56, "Name"},          {6, 56, "Symbol"},     {7, 56, "At. number"}, {8, 56, "At. weight"},
-    {9, 56, "Melting pt"},    {10, 56, "Boiling pt"}, {11, 56, "Density"},   {12, 56, "Electroneg."},
-    {13, 56, "Ionization"},   {14, 56, "Specific ht"},
+    {5, 56, "Name"},       {6, 56, "Symbol"},    {7, 56, "Atomic no"}, {8, 56, "Atomic wt"},
+    {9, 56, "Melts at"},   {10, 56, "Boils at"},  {11, 56, "Density"},  {12, 56, "Electroneg."},
+    {13, 56, "Ionization"}, {14, 56, "Specific ht"},
 };
 
 struct Family {

@@ -181,14 +181,13 @@ void readOxidation(const Row& row, ElementRecord& record) {
 ElementRecord readElement(Row& row, int previous, bool complete) {
   ElementRecord record;
   const int number = static_cast<int>(integer(row, "number", 1, chart::elementCount));
+  const auto expected = chart::symbolList()[static_cast<std::size_t>(number)];
+  row.element = std::to_string(number) + " " + std::string(expected);
   if (complete ? number != previous + 1 : number <= previous)
     row.fail("number", std::to_string(number) + " after " + std::to_string(previous) +
                            "; the rows must hold elements 1 to 107 in order");
   record.atomicNumber = static_cast<std::int16_t>(number);
-  row.element = std::to_string(number);
   record.symbol = text(row, "symbol", 2, true);
-  row.element += " " + std::string(row["symbol"]);
-  const auto expected = chart::symbolList()[static_cast<std::size_t>(number)];
   if (record.symbol.substr(0, expected.size()) != expected ||
       record.symbol.find_first_not_of(' ', expected.size()) != std::string::npos)
     row.fail("symbol", quoted(row["symbol"]) + ", but the chart has " + quoted(expected) + " for " + std::to_string(number));
@@ -211,11 +210,10 @@ ElementRecord readElement(Row& row, int previous, bool complete) {
 
 void readIsotope(Row& row, std::map<int, ElementRecord*>& byNumber, std::map<int, std::array<std::size_t, 2>>& counts) {
   const int number = static_cast<int>(integer(row, "number", 1, chart::elementCount));
-  row.element = std::to_string(number);
+  row.element = std::to_string(number) + " " + std::string(chart::symbolList()[static_cast<std::size_t>(number)]);
   const auto found = byNumber.find(number);
   if (found == byNumber.end()) row.fail("number", "no row of element " + std::to_string(number) + " in the elements table");
   auto& record = *found->second;
-  row.element += " " + std::string(chart::symbolList()[static_cast<std::size_t>(number)]);
 
   const auto kind = row["kind"];
   const bool stable = kind == "stable";
