@@ -433,6 +433,10 @@ def decay_mode(z, a, seconds, branches, masses):
     return DECAY_NAMES[mode], 'masses'
 
 
+UNIT_SECONDS = {'y': JULIAN_YEAR, 'd': 86400, 'h': 3600, 'min': 60, 's': 1, 'ms': 1e-3,
+                '\u00b5s': 1e-6, 'ns': 1e-9}
+
+
 def render_half_life(seconds):
     """'3.1 ms', '8.02 d', '5.27 y', '4.47E9 y': three significant digits, in the largest unit
     that leaves at least 1 after rounding."""
@@ -511,16 +515,17 @@ def isotope_candidates(z, src):
 
 
 def isotope_origin(iso):
-    parts = []
-    names = {'bo:exactMass': 'mass', 'bo:relativeAbundance': 'abundance', 'bo:spin': 'spin',
-             'half': 'half_life'}
-    for ref, name in names.items():
-        if ref in iso['origin']:
-            parts.append(f'{name}={iso["origin"][ref]}')
+    origin = {name: iso['origin'][ref] for ref, name in (
+        ('bo:exactMass', 'mass'), ('bo:relativeAbundance', 'abundance'), ('bo:spin', 'spin'),
+        ('half', 'half_life')) if ref in iso['origin']}
     if iso['kind'] == 'unstable' and iso['decay_mode']:
-        parts.append(f'decay_mode={iso["decay_origin"]}')
-    parts.extend(iso.get('corrected', []))
-    return ';'.join(parts)
+        origin['decay_mode'] = iso['decay_origin']
+    for column in ('kind', 'abundance', 'spin', 'half_life', 'decay_mode'):
+        if iso['origin'].get(column) == 'corrections':
+            origin[column] = 'corrections'
+    if iso['kind'] == 'stable':
+        origin.pop('half_life', None)
+    return ';'.join(f'{k}={v}' for k, v in origin.items())
 
 
 def select_isotopes(candidates):
@@ -567,11 +572,12 @@ def apply_isotope_corrections(candidates, corrections):
         elif column == 'decay_mode':
             iso['decay_mode_fixed'] = value
         elif column == 'half_life':
+            number, unit = value.split(' ')
             iso['half_life_fixed'] = value
+            iso['seconds'] = float(number) * UNIT_SECONDS[unit]
         else:
             sys.exit(f'corrections: isotope column {column} cannot be corrected')
-        if column != 'decay_mode':
-            iso.setdefault('corrected', []).append(f'{column}=corrections')
+        iso['origin'][column] = 'corrections'
 
 
 # ---------------------------------------------------------------- import
