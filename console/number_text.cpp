@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,17 +31,15 @@ struct Expansion {
 };
 
 Expansion expand(double magnitude) {
-  // "%.15e" gives d.ddddddddddddddde±x: 16 significant digits, correctly rounded.
+  // Scientific with 15 decimals is d.ddddddddddddddde±x: 16 significant digits, correctly
+  // rounded from the exact binary value.
   std::array<char, 64> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.15e", magnitude);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific, 15);
   Expansion out;
-  std::size_t at = 0;
-  for (int i = 0; i < expandedDigits; ++at) {
-    const char c = buffer[at];
-    if (c >= '0' && c <= '9') out.digits[static_cast<std::size_t>(i++)] = c - '0';
-  }
-  while (buffer[at] != 'e') ++at;
-  out.exponent = std::atoi(buffer.data() + at + 1);
+  out.digits[0] = buffer[0] - '0';
+  for (std::size_t i = 1; i < expandedDigits; ++i) out.digits[i] = buffer[i + 1] - '0';
+  std::from_chars(buffer.data() + expandedDigits + 2 + (buffer[expandedDigits + 2] == '+'), result.ptr, out.exponent);
   return out;
 }
 
