@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "console/failure.h"
 
 namespace {
@@ -46,7 +48,7 @@ class TemporaryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("element_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("element_file_test_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
