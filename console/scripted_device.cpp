@@ -65,6 +65,7 @@ Key ScriptedDevice::pollKey() {
 bool ScriptedDevice::keyWaiting() { return frontReady(); }
 
 bool ScriptedDevice::waitForInput(std::chrono::milliseconds) {
+  ++waits_;
   if (frontReady()) return true;
   if (script_.empty()) throw ScriptExhausted("the program waits for a key and the script has none left");
   Step& step = script_.front();

@@ -61,6 +61,8 @@ class ScriptedDevice : public Device {
   const std::vector<Tone>& tones() const { return tones_; }
   std::size_t keysLeft() const { return script_.size(); }
   long polls() const { return polls_; }
+  // How often the program waited inside the device for input.
+  long waits() const { return waits_; }
 
   // Keep only the last presented screen (for long runs).
   void setKeepAllPresented(bool keep) { keepAll_ = keep; }
@@ -83,6 +85,7 @@ class ScriptedDevice : public Device {
   int lastBorder_ = 0;
   int bells_ = 0;
   long polls_ = 0;
+  long waits_ = 0;
   bool monochrome_ = false;
   bool graphics_ = true;
   bool mousePresent_ = false;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tutor {
 
@@ -34,5 +35,28 @@ struct Patterns {
   Matrix<patternCount, 3> inputPattern{};
   Matrix<patternCount, outputCount> targetPattern{};
 };
+
+// The one way a computed value becomes single precision: a result that is not finite or
+// too large for a float throws console::Failure (numeric). Results too small are kept as
+// the float conversion gives them (subnormal or zero).
+float storeSingle(double value, std::string_view place);
+
+// 1 / (EXP(-sum) + 1); an overflowing exponential is a numeric failure.
+float transfer(double sum);
+
+// Presents pattern p (1..7): inputs, sums, transfer values and output errors.
+void forwardPass(Network& network, const Patterns& patterns, int p);
+// The learning step on what the last forwardPass left: changes, change sums, weights.
+void learningStep(Network& network);
+// The neuron 1..7 named as the answer: the highest-numbered one holding the largest value
+// above zero, 7 when all are zero.
+int winningOutput(const Vector<outputCount>& values);
+
+// Seconds since local midnight, with their fraction.
+double secondsSinceMidnight();
+// Replaces the 62 weights with draws from [-1, 1) in weight-file order, the generator
+// seeded from the given time of day. Touches nothing else.
+void drawRandomWeights(Network& network, double timeOfDay);
+void drawRandomWeights(Network& network);
 
 }  // namespace tutor
