@@ -6,6 +6,9 @@
 
 #include <fcntl.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "console/failure.h"
 #include "pty_pair.h"
 
@@ -157,6 +160,33 @@ TEST_F(DeviceOnPty, RefusesWhatIsNoTerminal) {
   EXPECT_THROW(TerminalDevice::open({pty_->slave(), pty_->slave(), "dumb"}), Failure);
   // A refused terminal is left as it was and may be opened properly.
   EXPECT_NO_THROW(TerminalDevice::open({pty_->slave(), pty_->slave(), "xterm-256color"}));
+}
+
+}  // namespace
+}  // namespace console
+
+namespace console {
+namespace {
+
+// Opens the device on a pty, then takes the pty away and waits for a key.
+[[noreturn]] void waitOnLostTerminal() {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(1);
+  auto device = TerminalDevice::open({slave, slave, "xterm-256color"});
+  ::close(master);
+  device->waitForInput(std::chrono::seconds(5));
+  std::_Exit(2);
+}
+
+// When the terminal goes away nobody can type a key any more: the program ends as on a
+// hang-up instead of waiting for ever or spinning on a dead input.
+TEST(DeviceOnPtyDeathTest, LostTerminalEndsTheProgramAsAHangUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(waitOnLostTerminal(), ::testing::KilledBySignal(SIGHUP), "");
 }
 
 }  // namespace
