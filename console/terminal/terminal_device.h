@@ -9,20 +9,30 @@
 
 namespace console {
 
+struct TerminalOptions {
+  // The terminal's input and output; both must be terminals. They stay the caller's.
+  int inputFd = 0;
+  int outputFd = 1;
+  // The terminal type; empty takes the one the environment names (TERM).
+  std::string terminalType;
+};
+
 class TerminalDevice : public Device {
  public:
   // Takes over the terminal (alternate screen, raw keys, hidden cursor) and installs the
-  // handlers that give it back on every way out. Throws Failure when there is no terminal.
-  static std::unique_ptr<TerminalDevice> open();
-  ~TerminalDevice() override;  // restores the terminal
+  // handlers that give it back on every way out. Throws Failure when there is no terminal,
+  // or when one device is open already.
+  static std::unique_ptr<TerminalDevice> open(const TerminalOptions& options = {});
+  ~TerminalDevice() override = default;  // the implementation restores the terminal
 
-  // Gives the terminal back now (idempotent).
+  // Gives the terminal back now (idempotent). The device then shows and reads nothing.
   virtual void restore() = 0;
 };
 
 // After the terminal has been given back: prints `message` (code page 437 text, lines
 // separated by "\n") readably on the normal screen. With `waitForKey`, then prints
-// "Hit any key to return to system" on a new line and waits for one key.
+// "Hit any key to return to system" on a new line and waits for one key. An open device
+// is restored first.
 void showAfterRestore(std::string_view message, bool waitForKey);
 
 }  // namespace console

@@ -20,6 +20,7 @@ class RecoveryFailed : public std::runtime_error {
 // Runs the armed route's recovery for `failure`. The two reset routes recover in place
 // and return, so the caller carries on; every other route ends by going to the main
 // menu (throws GoToMainMenu). A failure inside the recovery throws RecoveryFailed.
+// Call it once the failing activity has unwound, so that the files it held are closed.
 void recover(Tutor& tutor, const console::Failure& failure);
 
 // The two-line message screen of UnexpectedCondition, DivisionByZero and NoColorGraphics;

@@ -17,6 +17,8 @@ void printAt(console::Console& console, int row, int column, std::string_view te
   console.printText(text);
 }
 
+void switchToTextScreen(console::Console& console) { console.clearScreen(); }
+
 void drawTitle(console::Console& console) {
   console.clearScreen();
   printAt(console, 1, (80 - static_cast<int>(productName.size())) / 2 + 1, productName);

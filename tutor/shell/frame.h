@@ -11,7 +11,8 @@ namespace tutor {
 
 inline constexpr std::string_view productName = "DENDRA";
 // The notice of row 3 (at most 72 characters).
-inline constexpr std::string_view titleNotice = "Free software of the dendra-kemtab project: see its README and LICENSE";
+inline constexpr std::string_view titleNotice = "dendra-kemtab project. Source, README and issue tracker: its repository";
+static_assert(titleNotice.size() <= 72);
 
 void drawTitle(console::Console& console);
 void clearPanel(console::Console& console);
@@ -21,6 +22,9 @@ void drawColumnDivider(console::Console& console, int topRow, int bottomRow, int
 // Sets colours 15 on 4, border 1, draws the box over rows 9 to 17, columns 18 to 64 and
 // leaves those colours set.
 void messageBox(console::Console& console);
+
+// Back to the 80 x 25 text screen, cleared in the colours in force.
+void switchToTextScreen(console::Console& console);
 
 // Prints `text` at (row, column) with ending none.
 void printAt(console::Console& console, int row, int column, std::string_view text);

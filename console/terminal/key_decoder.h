@@ -1,0 +1,57 @@
+#pragma once
+// Turns the bytes a terminal sends into PC keys: ordinary characters (UTF-8 input mapped
+// back to code page 437) and extended keys with their scan codes. Pure: the caller feeds
+// bytes with the time they arrived and asks for keys at a given time, so a lone Esc (which
+// could start a sequence) is told apart by the clock alone.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/keys.h"
+
+namespace console {
+
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // How long an incomplete sequence (a lone Esc above all) is held for its next byte.
+  static constexpr std::chrono::milliseconds defaultEscapeDelay{50};
+
+  explicit KeyDecoder(std::chrono::milliseconds escapeDelay = defaultEscapeDelay);
+
+  // An exact sequence for a key, beside the ones every decoder knows (the terminal's own
+  // description may name odd ones). Longer matches win.
+  void addSequence(std::string_view bytes, Key key);
+
+  void feed(std::string_view bytes, Clock::time_point now);
+
+  // The next key, or an empty key. Bytes that form no key (unknown sequences, broken UTF-8,
+  // characters outside code page 437) are dropped.
+  Key next(Clock::time_point now);
+
+  // When held bytes will be given up as keys of their own; empty when nothing is held.
+  std::optional<Clock::time_point> deadline() const;
+
+ private:
+  struct Decoded {
+    bool complete = false;
+    std::size_t consumed = 0;
+    Key key;
+  };
+  Decoded decode(bool giveUp) const;
+
+  std::chrono::milliseconds escapeDelay_;
+  std::string buffer_;
+  Clock::time_point lastByte_{};
+  std::vector<std::pair<std::string, Key>> sequences_;
+};
+
+// The code page 437 character for a Unicode code point, if it has one.
+std::optional<std::uint8_t> unicodeToCp437(char32_t c);
+
+}  // namespace console

@@ -1,0 +1,502 @@
+#include "console/terminal/terminal_device.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/terminal/ascii_fallback.h"
+#include "console/terminal/colour_map.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/screen_diff.h"
+#include "console/terminal/terminal_restore.h"
+
+namespace console {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view hitAnyKey = "Hit any key to return to system";
+
+class CursesDevice;
+CursesDevice* liveDevice = nullptr;
+
+// Written by the SIGWINCH handler; the wake pipe ends a wait at once.
+volatile std::sig_atomic_t resizePending = 0;
+int wakeWriteFd = -1;
+
+void onResizeSignal() {
+  resizePending = 1;
+  if (wakeWriteFd >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);
+  }
+}
+
+bool codesetIsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The glyphs need a UTF-8 locale: the user's when it is one, else C.UTF-8. Only the
+// character type is touched, so number formatting stays as it was.
+bool chooseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && codesetIsUtf8()) return true;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && codesetIsUtf8()) return true;
+  }
+  std::setlocale(LC_CTYPE, "");
+  return false;
+}
+
+std::string capability(const char* name) {
+  const char* value = ::tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+class CursesDevice final : public TerminalDevice {
+ public:
+  explicit CursesDevice(const TerminalOptions& options);
+  ~CursesDevice() override { restore(); }
+
+  void present(const TextScreen& screen, int border) override;
+  Key pollKey() override;
+  bool keyWaiting() override;
+  bool waitForInput(std::chrono::milliseconds timeout) override;
+  void bell() override;
+  void tone(double frequency, double ticks) override;
+  bool isMonochrome() const override { return mode_ == ColourMode::none; }
+  bool hasGraphics() const override { return open_ && utf8_ && mode_ != ColourMode::none && placement_.fits; }
+  void restore() override;
+
+ private:
+  void release();
+  void readInput();
+  [[noreturn]] void inputLost();
+  void handleResize();
+  void paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
+  void paintAll(const TextScreen& screen, int border);
+  void paintNotice();
+  void fillWith(int pair);
+
+  int inputFd_;
+  int outputFd_;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+  int wakeReadFd_ = -1;
+  termios saved_{};
+  bool open_ = false;
+  bool utf8_ = false;
+  ColourMode mode_ = ColourMode::none;
+  Placement placement_{false, 0, 0};
+
+  KeyDecoder decoder_;
+  std::deque<Key> ready_;
+
+  // What the caller last asked to show, and what the terminal holds of it.
+  TextScreen wanted_;
+  int wantedBorder_ = 0;
+  bool haveWanted_ = false;
+  TextScreen painted_;
+  int paintedBorder_ = -1;
+  bool paintedValid_ = false;
+
+  Clock::time_point lastTone_{};
+};
+
+CursesDevice::CursesDevice(const TerminalOptions& options)
+    : inputFd_(options.inputFd), outputFd_(options.outputFd) {
+  if (liveDevice != nullptr) {
+    throw Failure(Failure::Kind::device, "Device unavailable", "terminal (already in use)");
+  }
+  if (::isatty(inputFd_) == 0 || ::isatty(outputFd_) == 0) {
+    throw Failure(Failure::Kind::device, "Device unavailable",
+                  "terminal (standard input and output must be a terminal)");
+  }
+  utf8_ = chooseUtf8Locale();
+  ::tcgetattr(inputFd_, &saved_);
+
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw Failure(Failure::Kind::device, "Device fault", "terminal (no pipe)");
+  }
+  wakeReadFd_ = wake[0];
+  wakeWriteFd = wake[1];
+
+  std::string type = options.terminalType;
+  if (type.empty()) {
+    const char* fromEnvironment = std::getenv("TERM");
+    type = fromEnvironment != nullptr ? fromEnvironment : "";
+  }
+  if (type.empty() || type == "dumb") {
+    release();
+    throw Failure(Failure::Kind::device, "Device unavailable",
+                  "terminal (TERM names no full-screen terminal: \"" + type + "\")");
+  }
+
+  terminal_restore::saveDispositions();
+  // The size comes from the terminal itself, whatever LINES and COLUMNS say.
+  ::use_tioctl(TRUE);
+  out_ = ::fdopen(::dup(outputFd_), "w");
+  in_ = ::fdopen(::dup(inputFd_), "r");
+  if (out_ != nullptr && in_ != nullptr) screen_ = ::newterm(type.c_str(), out_, in_);
+  if (screen_ == nullptr) {
+    release();
+    throw Failure(Failure::Kind::device, "Device unavailable", "terminal (unknown terminal type \"" + type + "\")");
+  }
+  ::set_term(screen_);
+  open_ = true;
+  liveDevice = this;
+
+  try {
+    // keypad() below switches the keys to application mode; the handlers switch it back.
+    const std::string restoreBytes = capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+    terminal_restore::onResize(&onResizeSignal);
+    terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes);
+
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::keypad(stdscr, TRUE);
+    ::typeahead(-1);  // keys are read here, not by curses: never hold output back for them
+    ::leaveok(stdscr, TRUE);
+    ::scrollok(stdscr, FALSE);
+    ::curs_set(0);
+
+    if (::has_colors()) {
+      ::start_color();
+      mode_ = chooseColourMode(true, COLORS, COLOR_PAIRS);
+      if (mode_ == ColourMode::eight) ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      for (int pair = 1; pair < pairsNeeded(mode_); ++pair) {
+        const PairColours colours = pairColours(mode_, pair);
+        ::init_pair(static_cast<short>(pair), static_cast<short>(colours.foreground),
+                    static_cast<short>(colours.background));
+      }
+    }
+
+    struct TerminfoKey {
+      const char* name;
+      Key key;
+    };
+    static constexpr TerminfoKey terminfoKeys[] = {
+        {"kf1", Key::extended(scan::f1)},    {"kf2", Key::extended(scan::f2)},
+        {"kf3", Key::extended(scan::f3)},    {"kf4", Key::extended(scan::f4)},
+        {"kf5", Key::extended(scan::f5)},    {"kf6", Key::extended(scan::f6)},
+        {"kf7", Key::extended(scan::f7)},    {"kf8", Key::extended(scan::f8)},
+        {"kf9", Key::extended(scan::f9)},    {"kf10", Key::extended(scan::f10)},
+        {"kcuu1", Key::extended(scan::up)},  {"kcud1", Key::extended(scan::down)},
+        {"kcub1", Key::extended(scan::left)}, {"kcuf1", Key::extended(scan::right)},
+        {"khome", Key::extended(scan::home)}, {"kend", Key::extended(scan::end)},
+        {"kpp", Key::extended(scan::pageUp)}, {"knp", Key::extended(scan::pageDown)},
+        {"kich1", Key::extended(scan::insert)}, {"kdch1", Key::extended(scan::del)},
+    };
+    for (const auto& [name, key] : terminfoKeys) {
+      const std::string sequence = capability(name);
+      if (sequence.size() > 1 && sequence[0] == '\x1b') decoder_.addSequence(sequence, key);
+    }
+
+    resizePending = 1;
+    handleResize();
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+void CursesDevice::release() {
+  closeFd(wakeReadFd_);
+  closeFd(wakeWriteFd);
+  if (out_ != nullptr) std::fclose(out_);
+  if (in_ != nullptr) std::fclose(in_);
+  out_ = in_ = nullptr;
+}
+
+void CursesDevice::restore() {
+  if (!open_) return;
+  open_ = false;
+  ::endwin();
+  ::tcsetattr(inputFd_, TCSANOW, &saved_);
+  terminal_restore::disarm();
+  ::delscreen(screen_);
+  screen_ = nullptr;
+  release();
+  liveDevice = nullptr;
+}
+
+void CursesDevice::fillWith(int pair) {
+  ::wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(COLOR_PAIR(pair)));
+  ::werase(stdscr);
+  // Cells added later in pair 0 would take on the background's pair.
+  ::wbkgdset(stdscr, static_cast<chtype>(' '));
+}
+
+void CursesDevice::paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
+  const CellStyle style = cellStyle(mode_, attribute);
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.blink) attributes |= A_BLINK;
+  if (style.reverse) attributes |= A_REVERSE;
+  const int y = placement_.top + row - 1;
+  const int x = placement_.left + column - 1;
+  if (utf8_) {
+    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(character)), L'\0'};
+    cchar_t cell;
+    ::setcchar(&cell, glyph, attributes, static_cast<short>(style.pair), nullptr);
+    ::mvwadd_wch(stdscr, y, x, &cell);  // ERR at the bottom-right corner, yet the cell is set
+  } else {
+    const AsciiGlyph glyph = asciiFallback(character);
+    const chtype shown = glyph.lineDrawing ? NCURSES_ACS(glyph.character)
+                                           : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
+    ::mvwaddch(stdscr, y, x, shown | attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
+  }
+}
+
+void CursesDevice::paintAll(const TextScreen& screen, int border) {
+  fillWith(borderPair(mode_, border));
+  for (int row = 1; row <= TextScreen::rows; ++row) {
+    for (int column = 1; column <= TextScreen::columns; ++column) {
+      paintCell(row, column, screen.character(row, column), screen.attribute(row, column));
+    }
+  }
+}
+
+void CursesDevice::paintNotice() {
+  fillWith(0);
+  const std::string lines[] = {
+      "Terminal too small: " + std::to_string(COLS) + " x " + std::to_string(LINES),
+      "Make it at least " + std::to_string(TextScreen::columns) + " x " + std::to_string(TextScreen::rows),
+  };
+  const int top = std::max(0, LINES / 2 - 1);
+  for (int i = 0; i < 2 && top + i < LINES; ++i) {
+    const int length = std::min(static_cast<int>(lines[i].size()), COLS);
+    ::mvwaddnstr(stdscr, top + i, std::max(0, (COLS - length) / 2), lines[i].c_str(), length);
+  }
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void CursesDevice::handleResize() {
+  if (!resizePending) return;
+  resizePending = 0;
+  char drain[64];
+  while (::read(wakeReadFd_, drain, sizeof drain) > 0) {
+  }
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    ::resizeterm(size.ws_row, size.ws_col);
+  }
+  placement_ = placeScreen(LINES, COLS);
+  paintedValid_ = false;
+  ::clearok(curscr, TRUE);
+  if (!placement_.fits) {
+    paintNotice();
+  } else if (haveWanted_) {
+    present(wanted_, wantedBorder_);
+  } else {
+    fillWith(borderPair(mode_, 0));
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
+  }
+}
+
+void CursesDevice::present(const TextScreen& screen, int border) {
+  if (!open_) return;
+  handleResize();
+  wanted_ = screen;
+  wantedBorder_ = border;
+  haveWanted_ = true;
+  if (!placement_.fits) return;  // the notice stands until the terminal grows
+  if (!paintedValid_ || border != paintedBorder_) {
+    paintAll(screen, border);
+  } else {
+    for (const CellSpan& span : changedSpans(painted_, screen)) {
+      for (int column = span.first; column <= span.last; ++column) {
+        paintCell(span.row, column, screen.character(span.row, column), screen.attribute(span.row, column));
+      }
+    }
+  }
+  painted_ = screen;
+  paintedBorder_ = border;
+  paintedValid_ = true;
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void CursesDevice::readInput() {
+  char buffer[256];
+  for (;;) {
+    pollfd input{inputFd_, POLLIN, 0};
+    const int ready = ::poll(&input, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if ((input.revents & POLLIN) == 0) inputLost();  // hung up or invalid
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) inputLost();
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
+    if (static_cast<std::size_t>(n) < sizeof buffer) return;
+  }
+}
+
+// The terminal has gone: nobody can answer a key any more, so end as a hang-up would.
+void CursesDevice::inputLost() {
+  restore();
+  std::signal(SIGHUP, SIG_DFL);
+  std::raise(SIGHUP);
+  throw Failure(Failure::Kind::device, "Device I/O error", "terminal input");
+}
+
+bool CursesDevice::keyWaiting() {
+  if (!ready_.empty()) return true;
+  if (!open_) return false;
+  handleResize();
+  readInput();
+  const Key key = decoder_.next(Clock::now());
+  if (!key.empty()) ready_.push_back(key);
+  return !ready_.empty();
+}
+
+Key CursesDevice::pollKey() {
+  if (!keyWaiting()) return {};
+  const Key key = ready_.front();
+  ready_.pop_front();
+  return key;
+}
+
+bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (keyWaiting()) return true;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    if (!open_) {
+      std::this_thread::sleep_for(deadline - now);
+      return false;
+    }
+    auto until = deadline;
+    if (const auto held = decoder_.deadline()) until = std::min(until, *held);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration::zero()));
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}};
+    ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
+  }
+}
+
+void CursesDevice::bell() {
+  if (open_) ::beep();
+}
+
+// A terminal has no tone generator: a tone rings the bell, at most a few times a second
+// so a run of tones does not become a din.
+void CursesDevice::tone(double, double) {
+  const auto now = Clock::now();
+  if (now - lastTone_ < std::chrono::milliseconds(250)) return;
+  lastTone_ = now;
+  bell();
+}
+
+// What the normal screen can show of code page 437 text.
+std::string readable(std::string_view line, bool utf8) {
+  if (utf8) return cp437ToUtf8(line);
+  std::string out;
+  for (char c : line) {
+    const AsciiGlyph glyph = asciiFallback(static_cast<std::uint8_t>(c));
+    if (!glyph.lineDrawing) {
+      out.push_back(glyph.character);
+    } else {
+      switch (glyph.character) {
+        case 'q': out.push_back('-'); break;
+        case 'x': out.push_back('|'); break;
+        case 'a': case '0': out.push_back('#'); break;
+        default: out.push_back('+'); break;
+      }
+    }
+  }
+  return out;
+}
+
+// One key, read without waiting for a line and without echo; what was typed before the
+// question does not count as the answer.
+void readOneKey() {
+  if (::isatty(0) == 0) return;
+  termios saved{};
+  if (::tcgetattr(0, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(0, TCSAFLUSH, &raw);
+  char byte = 0;
+  ssize_t n;
+  do {
+    n = ::read(0, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  // The rest of a key's escape sequence belongs to the same key.
+  char rest[64];
+  pollfd input{0, POLLIN, 0};
+  while (n > 0 && ::poll(&input, 1, 30) > 0 && (input.revents & POLLIN) != 0) {
+    if (::read(0, rest, sizeof rest) <= 0) break;
+  }
+  ::tcsetattr(0, TCSANOW, &saved);
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalOptions& options) {
+  return std::make_unique<CursesDevice>(options);
+}
+
+void showAfterRestore(std::string_view message, bool waitForKey) {
+  if (liveDevice != nullptr) liveDevice->restore();
+  const bool utf8 = codesetIsUtf8();
+  std::string text;
+  std::size_t start = 0;
+  while (start < message.size()) {
+    const std::size_t end = std::min(message.find('\n', start), message.size());
+    text += readable(message.substr(start, end - start), utf8);
+    text += '\n';
+    start = end + 1;
+  }
+  if (waitForKey) text += hitAnyKey;
+  writeAll(1, text);
+  if (waitForKey) {
+    readOneKey();
+    writeAll(1, "\n");
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,35 @@
+#include "tutor/shell/start_up.h"
+
+#include "console/failure.h"
+#include "tutor/files/state_files.h"
+#include "tutor/network/patterns.h"
+#include "tutor/shell/error_trap.h"
+#include "tutor/shell/text_pages.h"
+
+namespace tutor {
+
+void startUp(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  try {
+    try {
+      console.setColours(0, 0, 0);
+      console.clearScreen();
+      buildPatternTables(tutor.patterns);
+      tutor.armErrorTrap(ErrorRoute::StartupReset);
+      checkStateFiles();
+      loadState(tutor);
+      tutor.untrainedFlag = true;
+    } catch (const console::Failure& failure) {
+      // StartupReset recreates the files, sets the flag and returns: on to the version screen.
+      recover(tutor, failure);
+    }
+    try {
+      showVersionScreen(console);
+    } catch (const console::Failure& failure) {
+      recover(tutor, failure);
+    }
+  } catch (const GoToMainMenu&) {
+  }
+}
+
+}  // namespace tutor
