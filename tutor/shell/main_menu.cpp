@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "tutor/network/test_screen.h"
+#include "tutor/network/training_screen.h"
 #include "tutor/shell/error_trap.h"
 #include "tutor/shell/frame.h"
 #include "tutor/shell/text_pages.h"
@@ -44,6 +46,8 @@ struct MenuKey {
 // Keys whose activity is not built yet are absent, so they are ignored like any other.
 constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
+    {'2', trainingRun},
+    {'3', testScreen},
 };
 
 bool isExitKey(console::Key key) { return key.is('X') || key.is('x'); }

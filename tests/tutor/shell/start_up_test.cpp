@@ -1,0 +1,140 @@
+#include "tutor/shell/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shell_fixture.h"
+#include "tutor/shell/error_trap.h"
+#include "working_folder.h"
+
+namespace tutor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using console::Key;
+
+const char* const stateFiles[] = {"STATUS", "WEIGHTS", "GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"};
+const char* const historyFiles[] = {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"};
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+bool shown(const console::ScriptedDevice& device, int row, const std::string& text) {
+  for (const console::TextScreen& screen : device.presented()) {
+    if (screen.text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+class StartUpTest : public ShellFixture {
+ protected:
+  WorkingFolder folder;
+
+  // A saved state with counters and weights that a reset would not produce.
+  void writeSavedState() {
+    write("STATUS", "5,6,1,2,.5,.25,3\r\n");
+    std::string weights;
+    for (int line = 0; line < 62; ++line) weights += ".5\r\n";
+    write("WEIGHTS", weights);
+    for (const char* name : historyFiles) write(name, ".75\r\n");
+  }
+
+  void expectResetFiles() {
+    EXPECT_EQ(contents("STATUS"), "0,0,0,0,0,0,0\r\n");
+    const std::string weights = contents("WEIGHTS");
+    int lines = 0;
+    for (std::size_t at = 0; (at = weights.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 62);
+    for (const char* name : historyFiles) {
+      EXPECT_TRUE(fs::exists(name)) << name;
+      EXPECT_EQ(fs::file_size(name), 0u) << name;
+    }
+  }
+};
+
+TEST_F(StartUpTest, EmptyFolderGetsAFreshStateAndTheVersionScreen) {
+  device.type("z").keyAfterPolls(Key::ordinary(' '), 1);
+  startUp(tutor);
+
+  expectResetFiles();
+  EXPECT_TRUE(tutor.untrainedFlag);
+  EXPECT_EQ(tutor.errorTrap, ErrorRoute::UnexpectedCondition);
+  EXPECT_EQ(tutor.counters, Counters{});
+  EXPECT_TRUE(shown(device, 9, "Version 1.0"));
+  EXPECT_EQ(device.keysLeft(), 0u);
+  // The pattern tables are built: pattern 7 mixes all three colours into brown.
+  for (int colour = 1; colour <= 3; ++colour) EXPECT_EQ(tutor.patterns.inputPattern[7][colour], 1.0f);
+  EXPECT_EQ(tutor.patterns.targetPattern[7][7], 1.0f);
+}
+
+TEST_F(StartUpTest, AnyOneMissingFileResetsTheWholeSet) {
+  for (const char* missing : stateFiles) {
+    writeSavedState();
+    fs::remove(missing);
+    console::ScriptedDevice keys;
+    console::Console startConsole(keys);
+    Tutor startTutor(startConsole);
+    keys.keyAfterPolls(Key::ordinary(' '), 1);
+    startUp(startTutor);
+
+    SCOPED_TRACE(missing);
+    expectResetFiles();
+    EXPECT_TRUE(startTutor.untrainedFlag);
+    EXPECT_EQ(startTutor.counters, Counters{});
+    EXPECT_NE(startTutor.network.inputLayerWeight[1][1], 0.5f);
+    EXPECT_TRUE(shown(keys, 9, "Version 1.0"));
+  }
+}
+
+TEST_F(StartUpTest, SavedStateIsLoadedAndLeftAsItIs) {
+  writeSavedState();
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  startUp(tutor);
+
+  const Counters saved{5, 6, 1, 2, 0.5f, 0.25f, 3};
+  EXPECT_EQ(tutor.counters, saved);
+  EXPECT_EQ(tutor.network.inputLayerWeight[1][1], 0.5f);
+  EXPECT_EQ(tutor.network.outputLayerWeight[6][7], 0.5f);
+  EXPECT_TRUE(tutor.untrainedFlag);
+  EXPECT_EQ(contents("STATUS"), "5,6,1,2,.5,.25,3\r\n");
+  EXPECT_EQ(contents("GRAPHS1"), ".75\r\n");
+  EXPECT_TRUE(shown(device, 9, "Version 1.0"));
+}
+
+TEST_F(StartUpTest, ShortStatusShowsUnexpectedConditionAndSkipsTheVersionScreen) {
+  writeSavedState();
+  write("STATUS", "5,6,1\r\n");
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  startUp(tutor);
+
+  EXPECT_TRUE(shown(device, 12, "UNEXPECTED CONDITION"));
+  EXPECT_FALSE(shown(device, 9, "Version 1.0"));
+  EXPECT_FALSE(tutor.untrainedFlag);
+  EXPECT_EQ(contents("STATUS"), "5,6,1\r\n");
+}
+
+// STATUS is a folder that cannot be replaced by a file, so the reset itself fails.
+TEST_F(StartUpTest, ResetThatFailsStopsTheRun) {
+  writeSavedState();
+  fs::remove("STATUS");
+  fs::create_directory("STATUS");
+  write("STATUS/keep", "x");
+  fs::remove("GRAPHS1");
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  EXPECT_THROW(startUp(tutor), RecoveryFailed);
+  EXPECT_FALSE(shown(device, 9, "Version 1.0"));
+}
+
+}  // namespace
+}  // namespace tutor::testing
