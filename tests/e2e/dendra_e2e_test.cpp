@@ -50,6 +50,12 @@ std::optional<std::vector<std::string>> crlfLines(const std::string& content) {
   return lines;
 }
 
+int glyphCount(std::string_view utf8) {
+  int count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
 constexpr std::array<const char*, 5> historyFiles = {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"};
 
 // A colour-test question as the quiz asks it.
@@ -97,8 +103,9 @@ class Dendra : public ::testing::Test {
   static void expectText(const PaneCapture& pane, int row, int column, std::string_view text, int foreground,
                          int background, bool blink = false) {
     SCOPED_TRACE(std::string(text));
-    EXPECT_EQ(pane.find(text), (std::pair{row, column})) << pane.text();
-    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    const int length = glyphCount(text);
+    EXPECT_EQ(pane.text(row, column, column + length - 1), text) << pane.text();
+    for (int i = 0; i < length; ++i) {
       const Cell& cell = pane.at(row, column + i);
       EXPECT_EQ(cell.foreground, pc(foreground)) << "column " << column + i << ": " << describe(cell.foreground);
       EXPECT_EQ(cell.background, pc(background)) << "column " << column + i << ": " << describe(cell.background);
@@ -356,7 +363,7 @@ TEST_F(Dendra, RunAtTheCycleLimitShowsTheTrainingGridUnderTheLimitNotice) {
   for (const Label& label : labels) expectText(pane, label.row, label.column, label.text, brightWhite, 0);
   EXPECT_EQ(pane.text(5, 1, 1) + pane.text(5, 8, 8) + pane.text(5, 29, 29) + pane.text(5, 80, 80), "╒╤╤╕");
   EXPECT_EQ(pane.text(7, 1, 1) + pane.text(7, 8, 8) + pane.text(7, 80, 80), "╞╪╡");
-  EXPECT_EQ(pane.text(13, 1, 1) + pane.text(13, 8, 8) + pane.text(13, 29, 29), "╞╧╡");
+  EXPECT_EQ(pane.text(13, 1, 9), "╞══════╧═");
   EXPECT_EQ(pane.text(20, 19, 19) + pane.text(21, 58, 58) + pane.text(23, 1, 1) + pane.text(23, 80, 80), "■╧╘╛");
   expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
 
@@ -367,7 +374,7 @@ TEST_F(Dendra, RunAtTheCycleLimitShowsTheTrainingGridUnderTheLimitNotice) {
   for (const char* name : historyFiles) EXPECT_EQ(file(name), "") << name;
 }
 
-TEST_F(Dendra, OnePatternTrainedThenQuizzedThenStandardWeightsQuizzed) {
+TEST_F(Dendra, KeyTypedWithTheTrainKeyTrainsOnePatternWhichTheQuizLeavesAlone) {
   ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
   const std::string startWeights = file("WEIGHTS");
   // The second key is waiting before the first pattern's poll: one pattern, then the end.
@@ -397,7 +404,10 @@ TEST_F(Dendra, OnePatternTrainedThenQuizzedThenStandardWeightsQuizzed) {
   EXPECT_EQ(readQuiz(session().capture()), first);
   ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
   EXPECT_EQ(file("STATUS"), status);
+}
 
+TEST_F(Dendra, StandardWeightsAnswerEveryColourAndSaveToAWeightFile) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
   session().sendKeys({"8"});
   ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
   PaneCapture pane = session().capture();
@@ -420,6 +430,19 @@ TEST_F(Dendra, OnePatternTrainedThenQuizzedThenStandardWeightsQuizzed) {
   const std::vector<std::string> answers = readQuiz(pane);
   for (std::size_t i = 0; i < std::size(questions); ++i) EXPECT_EQ(answers[i], questions[i].rightAnswer);
   expectText(pane, 7, 34, "SCORE =  7 / 7", brightWhite, red);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
+
+  // Saved to file 3: the same 62 lines as WEIGHTS; nothing else changes.
+  session().sendKeys({"6"});
+  ASSERT_TRUE(session().waitForText("SAVE WHICH FILE (1 - 9)?")) << session().dump();
+  expectText(session().capture(), 13, 30, "SAVE WHICH FILE (1 - 9)?", brightWhite, red);
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HAS BEEN SAVED")) << session().dump();
+  expectText(session().capture(), 13, 26, "     FILE 3 HAS BEEN SAVED   ", brightWhite, red);
+  EXPECT_EQ(file("WEIGHTS3"), file("WEIGHTS"));
+  EXPECT_EQ(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder() / "WEIGHTS0"));
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HAS BEEN SAVED"));
 }
 
 }  // namespace
