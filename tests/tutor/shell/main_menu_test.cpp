@@ -141,17 +141,20 @@ TEST_F(MainMenuTest, TestKeyQuizzesThenRedrawsTheMenu) {
 TEST_F(MainMenuTest, TrainKeyRunsTrainingUntilAKeyThenRedrawsTheMenu) {
   WorkingFolder folder;
   tutor.untrainedFlag = true;
-  device.keyAfterPolls(Key::ordinary('2'), 1).keyAfterPolls(Key::ordinary(' '), 20);
+  device.watch(&console.screen());
+  device.keyAfterPolls(Key::ordinary('2'), 1).keyWhenText(Key::ordinary(' '), "INPUT NEURONS");
   device.keyAfterPolls(Key::ordinary('x'), 1).type("q");
   EXPECT_EQ(mainMenu(tutor), 0);
 
-  const std::vector<std::string> screens = shownScreens(device);
-  ASSERT_GE(screens.size(), 4u);
-  EXPECT_EQ(screens.front(), "MAIN MENU");
-  EXPECT_EQ(screens[1], "INPUT NEURONS");
-  EXPECT_EQ(screens[screens.size() - 3], "MAIN MENU");
+  // The menu waits twice, before "2" and after the run; the run draws between them.
+  int menuWaits = 0;
+  for (const console::TextScreen& shown : device.presented()) {
+    if (shown.text(7).find("MAIN MENU") != std::string::npos) ++menuWaits;
+  }
+  EXPECT_EQ(menuWaits, 2);
+  EXPECT_EQ(device.keysLeft(), 0u);
   EXPECT_FALSE(tutor.untrainedFlag);
-  EXPECT_GE(tutor.counters.trainingCycle, 1);
+  EXPECT_EQ(tutor.counters.trainingCycle, 1);
   EXPECT_TRUE(std::filesystem::exists("STATUS"));
 }
 
