@@ -75,7 +75,11 @@ Key Console::waitKey() {
   present();
   for (;;) {
     Key key = device_.pollKey();
-    if (!key.empty()) return key;
+    if (!key.empty()) {
+      // The first poll of the run of polls that may follow shows its screen at once.
+      lastPresent_ = {};
+      return key;
+    }
     device_.waitForInput(waitSlice);
   }
 }

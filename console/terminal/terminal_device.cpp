@@ -26,6 +26,7 @@
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_diff.h"
 #include "console/terminal/terminal_restore.h"
+#include "console/terminal/terminal_type.h"
 
 namespace console {
 
@@ -165,6 +166,12 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     release();
     throw Failure(Failure::Kind::device, "Device unavailable",
                   "terminal (TERM names no full-screen terminal: \"" + type + "\")");
+  }
+
+  // Asked first on its own, since a newterm that fails leaves memory behind.
+  if (!terminalTypeKnown(type, outputFd_)) {
+    release();
+    throw Failure(Failure::Kind::device, "Device unavailable", "terminal (unknown terminal type \"" + type + "\")");
   }
 
   terminal_restore::saveDispositions();

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "console/failure.h"
 
 namespace {
@@ -18,17 +20,23 @@ using chart::RecordBytes;
 using console::Failure;
 
 // The record layout written out by hand: little-endian, at the offsets of the layout table.
-void putInt16(RecordBytes& bytes, std::size_t at, int value) {
+void putInt16(RecordBytes& bytes, int offset, int value) {
+  const auto at = static_cast<std::size_t>(offset);
   const auto bits = static_cast<std::uint16_t>(value);
   bytes[at] = static_cast<std::uint8_t>(bits & 0xFF);
   bytes[at + 1] = static_cast<std::uint8_t>(bits >> 8);
 }
-void putFloat(RecordBytes& bytes, std::size_t at, float value) {
+void putFloat(RecordBytes& bytes, int offset, float value) {
+  const auto at = static_cast<std::size_t>(offset);
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, 4);
   for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
-void putText(RecordBytes& bytes, std::size_t at, std::string_view text) { std::memcpy(bytes.data() + at, text.data(), text.size()); }
+void putText(RecordBytes& bytes, int offset, std::string_view text) {
+  std::memcpy(bytes.data() + offset, text.data(), text.size());
+}
+
+constexpr std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
 ElementRecord decoded(const RecordBytes& bytes) {
   ElementRecord record;
@@ -40,7 +48,7 @@ class TemporaryFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("element_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ("element_file_test_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
@@ -134,10 +142,10 @@ TEST(ElementRecordDecoding, TakesEveryFieldFromItsOffset) {
   EXPECT_EQ(record.symbol, "Xy");
   EXPECT_EQ(record.atomicNumber, 107);
   EXPECT_EQ(record.atomicWeight, 262.5f);
-  for (int shell = 1; shell <= 7; ++shell) EXPECT_EQ(record.shellElectrons[shell], 10 + shell);
+  for (int shell = 1; shell <= 7; ++shell) EXPECT_EQ(record.shellElectrons[at(shell)], 10 + shell);
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(record.oxidationState[i], -i);
-    EXPECT_EQ(record.ionicRadius[i], 0.25f * static_cast<float>(i));
+    EXPECT_EQ(record.oxidationState[at(i)], -i);
+    EXPECT_EQ(record.ionicRadius[at(i)], 0.25f * static_cast<float>(i));
   }
   EXPECT_EQ(record.meltingPoint, 1808);
   EXPECT_EQ(record.boilingPoint, 3134);
@@ -151,13 +159,13 @@ TEST(ElementRecordDecoding, TakesEveryFieldFromItsOffset) {
   EXPECT_EQ(record.description, "Description twenty-four ");
   // Ten stable isotopes fill their arrays with no end marker; the unstable ones start at 310.
   for (int i = 1; i <= 10; ++i) {
-    EXPECT_EQ(record.stableIsotope[i].massNumber, 100 + i);
-    EXPECT_EQ(record.stableIsotope[i].abundance, static_cast<float>(i));
-    EXPECT_EQ(record.stableIsotope[i].isotopeMass, 100.5f + static_cast<float>(i));
-    EXPECT_EQ(record.stableIsotope[i].spin, 0.5f * static_cast<float>(i));
+    EXPECT_EQ(record.stableIsotope[at(i)].massNumber, 100 + i);
+    EXPECT_EQ(record.stableIsotope[at(i)].abundance, static_cast<float>(i));
+    EXPECT_EQ(record.stableIsotope[at(i)].isotopeMass, 100.5f + static_cast<float>(i));
+    EXPECT_EQ(record.stableIsotope[at(i)].spin, 0.5f * static_cast<float>(i));
   }
   for (int i = 1; i <= 12; ++i) {
-    const auto& isotope = record.unstableIsotope[i];
+    const auto& isotope = record.unstableIsotope[at(i)];
     EXPECT_EQ(isotope.massNumber, 200 + i);
     EXPECT_EQ(isotope.abundance, 0.01f * static_cast<float>(i));
     EXPECT_EQ(isotope.isotopeMass, 200.5f + static_cast<float>(i));

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "chart/chart_tables.h"
 #include "chart/element_file.h"
 #include "tools/file_output.h"
@@ -147,7 +149,9 @@ TEST_F(PackFixtureTables, EveryFieldReadsBackFromThePackedFile) {
     const auto encoded = chart::encodeElementRecord(record);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
-  const auto path = (std::filesystem::temp_directory_path() / "pack_tables_test_element.dat").string();
+  // Other builds of these tests may run at the same time.
+  const auto path =
+      (std::filesystem::temp_directory_path() / ("pack_tables_test_" + std::to_string(::getpid()) + ".dat")).string();
   tools::writeFileAtomically(path, bytes);
 
   auto file = chart::openElementFile(path);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "console/failure.h"
 
 namespace {
@@ -121,7 +123,8 @@ TEST(ScreenImage, RefusesAMissingHeaderOrAnotherSegment) {
 }
 
 TEST(ScreenImageFile, LoadsAFileAndReportsAMissingOneAsFileNotFound) {
-  const auto path = std::filesystem::temp_directory_path() / "screen_image_test.bsv";
+  // Other builds of these tests may run at the same time.
+  const auto path = std::filesystem::temp_directory_path() / ("screen_image_test_" + std::to_string(::getpid()) + ".bsv");
   const auto bytes = image(0xB800, 0, 4000, 300);  // truncated
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   auto screen = zeroScreen();

@@ -83,8 +83,13 @@ def float32(value):
     return struct.unpack('<f', struct.pack('<f', value))[0]
 
 
+def read_bytes(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
 def read_xml(path):
-    raw = open(path, 'rb').read()
+    raw = read_bytes(path)
     try:
         text = raw.decode('utf-8')
     except UnicodeDecodeError:       # kalzium's isotope file has Latin-1 in its metadata
@@ -132,11 +137,11 @@ class Sources:
         self.kalzium = cml_atoms(one('kalzium-data/usr/share/libkdeedu/data/elements.xml'))
         self.kalzium_isotopes = cml_isotopes(
             one('kalzium-data/usr/share/libkdeedu/data/isotopes.xml'))
-        pymatgen = json.load(open(one(
+        pymatgen = json.loads(read_bytes(one(
             'python3-pymatgen/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json')))
         self.pymatgen = {v['Atomic no']: v for v in pymatgen.values()
                          if 1 <= v['Atomic no'] <= ELEMENT_COUNT}
-        self.exabyte = {v['atomic_number']: v for v in json.load(open(one(
+        self.exabyte = {v['atomic_number']: v for v in json.loads(read_bytes(one(
             'exabyte-io-periodic-table.js-*/package/periodic-table.json'))).values()
             if 1 <= v['atomic_number'] <= ELEMENT_COUNT}
         self.densities = self._periodictable_densities(one(
@@ -153,7 +158,7 @@ class Sources:
     @staticmethod
     def _periodictable_densities(path):
         # The table is a dict(...) literal in the module; read it without importing the package.
-        tree = ast.parse(open(path).read())
+        tree = ast.parse(read_bytes(path).decode('utf-8'))
         for node in ast.walk(tree):
             if (isinstance(node, ast.Assign) and getattr(node.targets[0], 'id', '') ==
                     'element_densities'):

@@ -1,5 +1,12 @@
 #include "tutor/files/weight_files.h"
 
+#include <optional>
+
+#include "tutor/files/line_format.h"
+#include "tutor/files/state_files.h"
+#include "tutor/network/network.h"
+#include "tutor/shell/frame.h"
+
 namespace tutor {
 
 namespace {
@@ -31,6 +38,120 @@ void setStandardWeights(Network& network) {
   for (int m = 1; m <= middleCount; ++m) {
     for (int o = 1; o <= outputCount; ++o) network.outputLayerWeight[m][o] = standardOutputLayer[m - 1][o - 1];
   }
+}
+
+}  // namespace tutor
+
+namespace tutor {
+
+namespace {
+
+void pleaseWait(console::Console& console) {
+  console.setColours(31, 4, 1);
+  printAt(console, 13, 35, "PLEASE WAIT...");
+}
+
+// Waits for a digit from `lowest` to 9, redrawing the question after any other key.
+// Empty when Escape is pressed.
+template <typename Draw>
+std::optional<int> askDigit(console::Console& console, char lowest, Draw drawQuestion) {
+  for (;;) {
+    drawQuestion();
+    const console::Key key = console.waitKey();
+    if (key.is('\x1B')) return std::nullopt;
+    if (key.isOrdinary() && key.code >= lowest && key.code <= '9') return key.code - '0';
+  }
+}
+
+}  // namespace
+
+void adoptNewWeights(Tutor& tutor) {
+  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  writeWeightFile(std::string(weightsFileName), tutor.network);
+  writeZeroStatus();
+  emptyHistoryFiles();
+  for (auto& row : tutor.network.inputLayerChange) row.fill(0);
+  for (auto& row : tutor.network.outputLayerChange) row.fill(0);
+  tutor.counters.patternNumber = 0;
+  tutor.counters.trainingCycle = 0;
+  tutor.untrainedFlag = true;
+}
+
+void loadStandardWeights(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  console.setColours(15, 1, 1);
+  clearPanel(console);
+  messageBox(console);
+  pleaseWait(console);
+  setStandardWeights(tutor.network);
+  adoptNewWeights(tutor);
+  messageBox(console);
+  printAt(console, 12, 27, "STANDARD WEIGHTS LOADED AND");
+  printAt(console, 14, 27, "  GRAPHICS FILES CLEARED");
+  console.waitAnyKey();
+}
+
+void randomizeWeights(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  console.setColours(15, 1, 1);
+  clearPanel(console);
+  messageBox(console);
+  pleaseWait(console);
+  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  drawRandomWeights(tutor.network);
+  adoptNewWeights(tutor);
+  messageBox(console);
+  printAt(console, 12, 30, "WEIGHTS RANDOMIZED AND");
+  printAt(console, 14, 30, "GRAPHICS FILES CLEARED");
+  console.waitAnyKey();
+}
+
+void loadWeightFile(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  const std::optional<int> digit = askDigit(console, '0', [&] {
+    console.setColours(15, 1, 1);
+    clearPanel(console);
+    messageBox(console);
+    printAt(console, 13, 30, "LOAD WHICH FILE (0 - 9)?");
+  });
+  if (!digit) return;
+  messageBox(console);
+  pleaseWait(console);
+  console.setColours(15, 4, 1);
+  tutor.lastWeightFileNumber = static_cast<std::int16_t>(*digit);
+
+  tutor.armErrorTrap(ErrorRoute::WeightFileMissing);
+  {
+    NumberReader file(weightFileName(*digit));
+    readWeights(file, tutor.network);
+  }
+  adoptNewWeights(tutor);
+
+  messageBox(console);
+  printAt(console, 12, 26, " TRAINED WEIGHTS FILE");
+  console.printNumber(*digit);
+  console.printText("LOADED");
+  printAt(console, 14, 26, "   AND GRAPHICS FILES CLEARED");
+  console.waitAnyKey();
+}
+
+void saveWeightFile(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  const std::optional<int> digit = askDigit(console, '1', [&] {
+    console.setColours(15, 1, 1);
+    drawTitle(console);
+    messageBox(console);
+    printAt(console, 13, 30, "SAVE WHICH FILE (1 - 9)?");
+  });
+  if (!digit) return;
+  messageBox(console);
+  pleaseWait(console);
+  console.setColours(15, 4, 1);
+
+  writeWeightFile(weightFileName(*digit), tutor.network);
+
+  printAt(console, 13, 26, "     FILE " + std::to_string(*digit) + " HAS BEEN SAVED   ");
+  console.waitAnyKey();
 }
 
 }  // namespace tutor

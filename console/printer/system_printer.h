@@ -1,0 +1,37 @@
+#pragma once
+// The machine's printer: a parallel-port printer device when there is one, otherwise the
+// system's default print queue (CUPS) as a plain-text job.
+
+#include <string>
+#include <string_view>
+
+#include "console/printer/printer.h"
+
+namespace console {
+
+struct PrinterPlaces {
+  std::string parallelPort = "/dev/lp0";
+  // Empty: the print server that the system's CUPS set-up names.
+  std::string printServer;
+};
+
+class SystemPrinter : public Printer {
+ public:
+  explicit SystemPrinter(PrinterPlaces places = {});
+
+  // A writable parallel port gets the bytes as they are; a print queue gets them as UTF-8.
+  // Throws Failure (kind device) when there is no printer or it fails.
+  void print(std::string_view bytes) override;
+
+ private:
+  void printToPort(std::string_view bytes);
+  void printToQueue(std::string_view bytes);
+
+  PrinterPlaces places_;
+};
+
+// Code page 437 text as UTF-8; the controls that shape a printed page (tab, line feed,
+// form feed, carriage return) stay as they are.
+std::string printableUtf8(std::string_view bytes);
+
+}  // namespace console

@@ -1,0 +1,138 @@
+#include "console/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+const Clock::time_point t0{};
+
+std::string show(const Key& key) {
+  if (key.empty()) return "none";
+  return (key.isExtended() ? "extended " : "ordinary ") + std::to_string(key.code);
+}
+
+// Everything the bytes decode to once the Esc delay has long passed.
+std::vector<std::string> decodeAll(KeyDecoder& decoder, std::string_view bytes) {
+  decoder.feed(bytes, t0);
+  std::vector<std::string> keys;
+  for (Key key = decoder.next(t0 + 1s); !key.empty(); key = decoder.next(t0 + 1s)) keys.push_back(show(key));
+  return keys;
+}
+
+TEST(KeyDecoder, ReadsTheSequencesOfCommonTerminals) {
+  struct Case {
+    const char* bytes;
+    const char* key;
+  };
+  const Case cases[] = {
+      // xterm and its kin, normal and application cursor mode
+      {"\x1bOP", "extended 59"}, {"\x1bOQ", "extended 60"}, {"\x1bOR", "extended 61"}, {"\x1bOS", "extended 62"},
+      {"\x1b[15~", "extended 63"}, {"\x1b[17~", "extended 64"}, {"\x1b[21~", "extended 68"},
+      {"\x1b[A", "extended 72"}, {"\x1b[B", "extended 80"}, {"\x1b[D", "extended 75"}, {"\x1b[C", "extended 77"},
+      {"\x1bOA", "extended 72"}, {"\x1bOD", "extended 75"}, {"\x1b[H", "extended 71"}, {"\x1b[F", "extended 79"},
+      {"\x1b[5~", "extended 73"}, {"\x1b[6~", "extended 81"}, {"\x1b[2~", "extended 82"}, {"\x1b[3~", "extended 83"},
+      // VT220 and rxvt F1 to F5, Home and End
+      {"\x1b[11~", "extended 59"}, {"\x1b[12~", "extended 60"}, {"\x1b[14~", "extended 62"},
+      {"\x1b[1~", "extended 71"}, {"\x1b[4~", "extended 79"}, {"\x1b[7~", "extended 71"}, {"\x1b[8~", "extended 79"},
+      // the Linux console
+      {"\x1b[[A", "extended 59"}, {"\x1b[[E", "extended 63"},
+      // with modifiers, the key itself still counts
+      {"\x1b[1;5A", "extended 72"}, {"\x1b[1;2P", "extended 59"}, {"\x1b[15;2~", "extended 63"},
+      // keypad in application mode
+      {"\x1bOM", "ordinary 13"}, {"\x1bOp", "ordinary 48"}, {"\x1bOy", "ordinary 57"},
+      // Alt+1 .. Alt+0 for F1 .. F10, Alt+letter as the PC reports it
+      {"\x1b" "1", "extended 59"}, {"\x1b" "9", "extended 67"}, {"\x1b" "0", "extended 68"},
+      {"\x1bx", "extended 45"}, {"\x1bQ", "extended 16"},
+      // ordinary keys
+      {"\r", "ordinary 13"}, {"a", "ordinary 97"}, {"\x7f", "ordinary 8"}, {"\t", "ordinary 9"},
+      {"\xc3\xa9", "ordinary 130"},      // é
+      {"\xe2\x95\x94", "ordinary 201"},  // ╔
+      {"\xc2\xa0", "ordinary 255"},      // no-break space
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decodeAll(decoder, c.bytes), std::vector<std::string>{c.key}) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheDelayThenIsTheEscapeKey) {
+  KeyDecoder decoder(50ms);
+  decoder.feed("\x1b", t0);
+  EXPECT_TRUE(decoder.next(t0).empty());
+  EXPECT_TRUE(decoder.next(t0 + 49ms).empty());
+  EXPECT_EQ(decoder.deadline(), t0 + 50ms);
+  EXPECT_EQ(decoder.next(t0 + 50ms), Key::ordinary(27));
+  EXPECT_TRUE(decoder.next(t0 + 50ms).empty());
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
+  KeyDecoder decoder(50ms);
+  decoder.feed("\x1b[1", t0);
+  EXPECT_TRUE(decoder.next(t0 + 10ms).empty());
+  decoder.feed("5~", t0 + 30ms);
+  // The delay counts from the last byte, so the sequence completes.
+  EXPECT_EQ(decoder.next(t0 + 60ms), Key::extended(63));
+  decoder.feed("\xe2\x95", t0 + 100ms);
+  EXPECT_TRUE(decoder.next(t0 + 100ms).empty());
+  decoder.feed("\x90", t0 + 101ms);
+  EXPECT_EQ(decoder.next(t0 + 101ms), Key::ordinary(0xCD));
+}
+
+TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decodeAll(decoder, "q\x1bOP\x1b[Ax\r"),
+            (std::vector<std::string>{"ordinary 113", "extended 59", "extended 72", "ordinary 120", "ordinary 13"}));
+  EXPECT_EQ(decodeAll(decoder, "\x1b\x1b"), (std::vector<std::string>{"ordinary 27", "ordinary 27"}));
+  // Esc then a character with no Alt meaning: both keys.
+  EXPECT_EQ(decodeAll(decoder, "\x1b+"), (std::vector<std::string>{"ordinary 27", "ordinary 43"}));
+}
+
+TEST(KeyDecoder, DropsWhatFormsNoKey) {
+  KeyDecoder decoder;
+  // Unknown CSI sequences (focus, mouse reports, ctrl-page) are swallowed whole.
+  EXPECT_EQ(decodeAll(decoder, "\x1b[I\x1b[<0;3;4M\x1b[5;5~a"),
+            (std::vector<std::string>{"extended 73", "ordinary 97"}));
+  // Broken or unmappable UTF-8, stray continuation bytes.
+  EXPECT_EQ(decodeAll(decoder, "\xe2\x28x\x80\xff\xe4\xb8\xadz"),
+            (std::vector<std::string>{"ordinary 40", "ordinary 120", "ordinary 122"}));
+  // An incomplete sequence given up: the Esc, then what followed it.
+  decoder.feed("\x1b[", t0);
+  EXPECT_EQ(decoder.next(t0 + 1s), Key::ordinary(27));
+  EXPECT_EQ(decoder.next(t0 + 1s), Key::ordinary('['));
+}
+
+TEST(KeyDecoder, TerminalsOwnSequencesWin) {
+  KeyDecoder decoder;
+  decoder.addSequence("\x1b[25~", Key::extended(59));  // an odd F1
+  decoder.addSequence("\x1b[Z9", Key::extended(99));   // longer than a known sequence
+  EXPECT_EQ(decodeAll(decoder, "\x1b[25~"), std::vector<std::string>{"extended 59"});
+  EXPECT_EQ(decodeAll(decoder, "\x1b[Z9"), std::vector<std::string>{"extended 99"});
+  // Short of the longer one it waits, then falls back on the known sequence.
+  decoder.feed("\x1b[Z", t0);
+  EXPECT_TRUE(decoder.next(t0 + 10ms).empty());
+  EXPECT_EQ(decoder.next(t0 + 1s), Key::extended(15));
+}
+
+TEST(KeyDecoder, MapsEveryCodePage437GlyphBack) {
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<std::uint8_t>(code))), code) << code;
+  }
+  EXPECT_EQ(unicodeToCp437(U' '), std::uint8_t{0x20});
+  EXPECT_EQ(unicodeToCp437(U'\u2302'), std::uint8_t{0x7F});
+  EXPECT_EQ(unicodeToCp437(U'\u263A'), std::uint8_t{0x01});
+  EXPECT_EQ(unicodeToCp437(U'\u00C5'), std::uint8_t{0x8F});
+  EXPECT_EQ(unicodeToCp437(U'\u00A0'), std::uint8_t{0xFF});
+  EXPECT_FALSE(unicodeToCp437(U'\u4E2D').has_value());
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,98 @@
+#pragma once
+// A pseudo-terminal for tests and benchmarks of the terminal device: the device gets the
+// slave side; a thread keeps draining the master side so presenting never blocks.
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace console::test_support {
+
+class PtyPair {
+ public:
+  PtyPair(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    reader_ = std::thread([this] { drain(); });
+  }
+  ~PtyPair() {
+    stop_ = true;
+    ::close(slave_);
+    reader_.join();
+    ::close(master_);
+  }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  int slave() const { return slave_; }
+
+  // Types bytes at the terminal.
+  void type(std::string_view bytes) {
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("write to pty failed");
+    }
+  }
+
+  // What the device sent, once it has been quiet for `quiet`; the bytes are taken.
+  std::string take(std::chrono::milliseconds quiet = std::chrono::milliseconds(40)) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      const std::size_t seen = output_.size();
+      changed_.wait_for(lock, quiet);
+      if (output_.size() == seen) break;
+    }
+    return std::exchange(output_, {});
+  }
+
+  // Bytes sent so far, without waiting; the count is reset.
+  std::size_t takeCount() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(count_, 0);
+  }
+  void keepNoText() { keepText_ = false; }
+
+ private:
+  void drain() {
+    char buffer[8192];
+    while (!stop_) {
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (stop_) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      std::lock_guard lock(mutex_);
+      if (keepText_) output_.append(buffer, static_cast<std::size_t>(n));
+      count_ += static_cast<std::size_t>(n);
+      changed_.notify_all();
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> keepText_{true};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string output_;
+  std::size_t count_ = 0;
+  std::thread reader_;
+};
+
+}  // namespace console::test_support

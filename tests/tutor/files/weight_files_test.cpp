@@ -1,0 +1,184 @@
+#include "tutor/files/weight_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/scripted_device.h"
+#include "files/working_folder.h"
+#include "tutor/files/line_format.h"
+#include "tutor/files/state_files.h"
+
+namespace tutor {
+namespace {
+
+using console::Failure;
+using console::Key;
+using console::makeAttribute;
+
+constexpr Key escape = Key::ordinary(27);
+constexpr Key anyKey = Key::ordinary(' ');
+
+class WeightFiles : public testing::WorkingFolder {
+ protected:
+  void SetUp() override {
+    WorkingFolder::SetUp();
+    device.watch(&console.screen());
+    // A trained state: counters, changes, history lines.
+    tutor.counters = {5, 12, 3, 6, 1.5f, 0.25f, 4};
+    for (int i = 1; i <= 4; ++i)
+      for (int m = 1; m <= 5; ++m) {
+        tutor.network.inputLayerWeight[i][m] = static_cast<float>(i * 10 + m) / 64;
+        tutor.network.inputLayerChange[i][m] = 0.125f;
+      }
+    for (int m = 1; m <= 6; ++m)
+      for (int o = 1; o <= 7; ++o) {
+        tutor.network.outputLayerWeight[m][o] = -static_cast<float>(m * 10 + o) / 8;
+        tutor.network.outputLayerChange[m][o] = -0.5f;
+      }
+    write("STATUS", "5,12,3,6,1.5,.25,4\r\n");
+    writeWeightFile("WEIGHTS", tutor.network);
+    for (const char* name : {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) write(name, ".5\r\n");
+  }
+
+  static std::vector<std::string> lines(const std::string& name) {
+    std::vector<std::string> result;
+    std::istringstream in(contents(name));
+    for (std::string line; std::getline(in, line, '\n');) result.push_back(line.substr(0, line.size() - 1));
+    return result;
+  }
+  std::string text(int row, int first, int last) const { return console.screen().text(row, first, last); }
+
+  void expectAdopted() {
+    EXPECT_EQ(contents("STATUS"), "0,0,0,0,0,0,0\r\n");
+    for (const char* name : {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) EXPECT_EQ(contents(name), "");
+    EXPECT_TRUE(tutor.untrainedFlag);
+    EXPECT_EQ(tutor.counters, (Counters{0, 0, 3, 6, 1.5f, 0.25f, 4}));  // the rest comes from STATUS next run
+    for (int i = 1; i <= 4; ++i)
+      for (int m = 1; m <= 5; ++m) EXPECT_EQ(tutor.network.inputLayerChange[i][m], 0);
+    for (int m = 1; m <= 6; ++m)
+      for (int o = 1; o <= 7; ++o) EXPECT_EQ(tutor.network.outputLayerChange[m][o], 0);
+    EXPECT_EQ(tutor.errorTrap, ErrorRoute::UnexpectedCondition);
+    NumberReader weights("WEIGHTS");
+    Network saved;
+    readWeights(weights, saved);
+    EXPECT_TRUE(weights.atEnd());
+    // Seven significant digits of what memory holds.
+    for (int i = 1; i <= 4; ++i)
+      for (int m = 1; m <= 5; ++m) EXPECT_NEAR(saved.inputLayerWeight[i][m], tutor.network.inputLayerWeight[i][m], 1e-6);
+    for (int m = 1; m <= 6; ++m)
+      for (int o = 1; o <= 7; ++o)
+        EXPECT_NEAR(saved.outputLayerWeight[m][o], tutor.network.outputLayerWeight[m][o], 1e-6);
+  }
+
+  console::ScriptedDevice device;
+  console::Console console{device};
+  Tutor tutor{console};
+};
+
+TEST_F(WeightFiles, SaveAndLoadGiveBackTheWeightsAndLoadingClearsTheHistory) {
+  const Network trained = tutor.network;
+  device.keyWhenText(Key::ordinary('3'), "SAVE WHICH FILE (1 - 9)?").keyWhenText(anyKey, "HAS BEEN SAVED");
+  saveWeightFile(tutor);
+  EXPECT_EQ(text(13, 26, 54), "     FILE 3 HAS BEEN SAVED   ");
+  EXPECT_EQ(console.screen().attribute(13, 26), makeAttribute(15, 4));
+  EXPECT_EQ(lines("WEIGHTS3").size(), 62u);
+  EXPECT_EQ(lines("WEIGHTS3").at(0), ".171875");  // 11/64
+  EXPECT_EQ(lines("WEIGHTS3").at(20), "-1.375");  // -11/8
+  EXPECT_EQ(lines("STATUS").at(0), "5,12,3,6,1.5,.25,4");  // saving changes nothing else
+  EXPECT_EQ(lines("GRAPHS1").size(), 1u);
+
+  tutor.network = {};
+  device.keyWhenText(Key::ordinary('3'), "LOAD WHICH FILE (0 - 9)?").keyWhenText(anyKey, "LOADED");
+  loadWeightFile(tutor);
+  EXPECT_EQ(tutor.lastWeightFileNumber, 3);
+  EXPECT_EQ(tutor.network.inputLayerWeight, trained.inputLayerWeight);
+  EXPECT_EQ(tutor.network.outputLayerWeight, trained.outputLayerWeight);
+  expectAdopted();
+  EXPECT_EQ(text(12, 26, 55), " TRAINED WEIGHTS FILE 3 LOADED");
+  EXPECT_EQ(text(14, 26, 54), "   AND GRAPHICS FILES CLEARED");
+}
+
+TEST_F(WeightFiles, SaveRefusesZeroAndEscapeWritesNothing) {
+  device.keyWhenText(Key::ordinary('0'), "SAVE WHICH FILE (1 - 9)?").key(Key::extended(59)).key(escape);
+  saveWeightFile(tutor);
+  EXPECT_FALSE(exists("WEIGHTS0"));
+  EXPECT_EQ(fileCount(), 7u);
+  EXPECT_EQ(device.keysLeft(), 0u);
+  EXPECT_EQ(text(13, 30, 53), "SAVE WHICH FILE (1 - 9)?");
+  EXPECT_EQ(text(1, 38, 43), "DENDRA");  // the save dialog draws the title afresh
+}
+
+TEST_F(WeightFiles, LoadTakesZeroAndEscapeChangesNothing) {
+  const Network before = tutor.network;
+  device.keyWhenText(Key::ordinary('x'), "LOAD WHICH FILE (0 - 9)?").key(escape);
+  loadWeightFile(tutor);
+  EXPECT_EQ(lines("STATUS").at(0), "5,12,3,6,1.5,.25,4");
+  EXPECT_EQ(tutor.network.inputLayerChange, before.inputLayerChange);
+  EXPECT_FALSE(tutor.untrainedFlag);
+
+  writeWeightFile("WEIGHTS0", Network{});
+  device.key(Key::ordinary('0')).keyWhenText(anyKey, "LOADED");
+  loadWeightFile(tutor);
+  EXPECT_EQ(tutor.network.outputLayerWeight[6][7], 0);
+  EXPECT_EQ(text(12, 26, 55), " TRAINED WEIGHTS FILE 0 LOADED");
+}
+
+TEST_F(WeightFiles, MissingOrShortFileArmsTheMissingRouteAndAdoptsNothing) {
+  device.key(Key::ordinary('7'));
+  try {
+    loadWeightFile(tutor);
+    FAIL();
+  } catch (const Failure&) {
+    EXPECT_EQ(tutor.errorTrap, ErrorRoute::WeightFileMissing);
+    EXPECT_EQ(tutor.lastWeightFileNumber, 7);
+  }
+  EXPECT_EQ(text(13, 35, 48), "PLEASE WAIT...");
+  EXPECT_EQ(console.screen().attribute(13, 35), makeAttribute(15, 4, true));
+
+  write("WEIGHTS5", "1,2,3\r\n");
+  const std::string status = contents("STATUS"), weights = contents("WEIGHTS");
+  device.key(Key::ordinary('5'));
+  EXPECT_THROW(loadWeightFile(tutor), Failure);
+  EXPECT_EQ(tutor.network.inputLayerWeight[1][3], 3);  // read before the end stays
+  EXPECT_EQ(tutor.network.inputLayerWeight[1][4], 14.0f / 64);
+  EXPECT_EQ(contents("STATUS"), status);
+  EXPECT_EQ(contents("WEIGHTS"), weights);
+  EXPECT_EQ(lines("ERRFUNC").size(), 1u);
+  EXPECT_FALSE(tutor.untrainedFlag);
+}
+
+TEST_F(WeightFiles, StandardWeightsAreWrittenAsTheTableHasThem) {
+  device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
+  loadStandardWeights(tutor);
+  const std::vector<std::string> saved = lines("WEIGHTS");
+  ASSERT_EQ(saved.size(), 62u);
+  EXPECT_EQ(saved[0], "-.2792767");
+  EXPECT_EQ(saved[19], ".7313215");
+  EXPECT_EQ(saved[20], "4.462227");
+  EXPECT_EQ(saved[22], "28.93355");
+  EXPECT_EQ(saved[61], "-1.141041");
+  expectAdopted();
+  EXPECT_EQ(text(12, 27, 53), "STANDARD WEIGHTS LOADED AND");
+  EXPECT_EQ(text(14, 27, 50), "  GRAPHICS FILES CLEARED");
+  EXPECT_EQ(text(13, 35, 48), std::string(14, ' '));  // the box was drawn over the waiting text
+}
+
+TEST_F(WeightFiles, RandomWeightsLieInTheUnitRange) {
+  device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
+  randomizeWeights(tutor);
+  expectAdopted();
+  for (const std::string& line : lines("WEIGHTS")) {
+    const float w = std::stof(line);
+    EXPECT_GE(w, -1.0f);
+    EXPECT_LT(w, 1.0f);
+  }
+  EXPECT_EQ(text(12, 30, 51), "WEIGHTS RANDOMIZED AND");
+  EXPECT_EQ(text(14, 30, 51), "GRAPHICS FILES CLEARED");
+}
+
+}  // namespace
+}  // namespace tutor
