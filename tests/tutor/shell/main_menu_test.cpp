@@ -64,7 +64,7 @@ std::vector<std::string> shownScreens(const console::ScriptedDevice& device) {
   const std::pair<int, std::string> marks[] = {
       {7, "MAIN MENU"},   {7, "INTRODUCTION"}, {7, "WHO CARES?"},      {7, "USING THIS PROGRAM"},
       {7, "LEARNING THE"}, {9, "is a product of"}, {12, "UNEXPECTED CONDITION"},
-      {7, "SCORE ="},     {6, "INPUT NEURONS"},
+      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "HASN'T BEEN SAVED"},
   };
   std::vector<std::string> names;
   for (const console::TextScreen& shown : device.presented()) {
@@ -156,6 +156,18 @@ TEST_F(MainMenuTest, TrainKeyRunsTrainingUntilAKeyThenRedrawsTheMenu) {
   EXPECT_FALSE(tutor.untrainedFlag);
   EXPECT_EQ(tutor.counters.trainingCycle, 1);
   EXPECT_TRUE(std::filesystem::exists("STATUS"));
+}
+
+// Loading a weight file never saved runs the WeightFileMissing route from the menu.
+TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
+  WorkingFolder folder;
+  device.keyAfterPolls(Key::ordinary('7'), 1).keyAfterPolls(Key::ordinary('4'), 1);
+  device.keyAfterPolls(Key::ordinary(' '), 1).keyAfterPolls(Key::ordinary('x'), 1).type("q");
+  EXPECT_EQ(mainMenu(tutor), 0);
+  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "HASN'T BEEN SAVED",
+                                                            "MAIN MENU", "is a product of", "blank"}));
+  EXPECT_EQ(tutor.lastWeightFileNumber, 4);
+  EXPECT_TRUE(textOn(device.presented()[2], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
 }
 
 struct FailingMenuTest : ::testing::Test {
