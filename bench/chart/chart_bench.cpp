@@ -13,6 +13,7 @@
 #include "chart/chart_tables.h"
 #include "chart/element_file.h"
 #include "chart/screen_image.h"
+#include "bench/null_device.h"
 #include "console/console.h"
 #include "console/printer/printer.h"
 #include "windows/window_library.h"
@@ -21,17 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NullDevice : public console::Device {
- public:
-  void present(const console::TextScreen&, int) override {}
-  console::Key pollKey() override { return {}; }
-  bool keyWaiting() override { return false; }
-  bool waitForInput(std::chrono::milliseconds) override { return false; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
-};
+using bench::NullDevice;
 
 class NullPrinter : public console::Printer {
  public:

@@ -6,22 +6,13 @@
 #include <array>
 #include <string>
 
+#include "bench/null_device.h"
 #include "console/console.h"
 #include "console/number_text.h"
 
 namespace {
 
-class NullDevice : public console::Device {
- public:
-  void present(const console::TextScreen&, int) override {}
-  console::Key pollKey() override { return {}; }
-  bool keyWaiting() override { return false; }
-  bool waitForInput(std::chrono::milliseconds) override { return false; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
-};
+using bench::NullDevice;
 
 void textScreen(benchmark::State& state) {
   NullDevice device;

@@ -5,22 +5,13 @@
 
 #include <string>
 
+#include "bench/null_device.h"
 #include "console/console.h"
 #include "windows/window_library.h"
 
 namespace {
 
-class NullDevice : public console::Device {
- public:
-  void present(const console::TextScreen&, int) override {}
-  console::Key pollKey() override { return {}; }
-  bool keyWaiting() override { return false; }
-  bool waitForInput(std::chrono::milliseconds) override { return false; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
-};
+using bench::NullDevice;
 
 void fillScreen(console::Console& console) {
   auto bytes = console.screen().bytes();

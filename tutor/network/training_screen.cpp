@@ -1,5 +1,6 @@
 #include "tutor/network/training_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -102,7 +103,8 @@ void drawBars(Tutor& tutor, int p, bool monochrome) {
       console.moveCursor(row, 9);
       console.printText(std::string(19, n.inputTransfer[o] == 1 ? bar : ' '));
     }
-    const int filled = static_cast<int>(std::floor(static_cast<double>(n.outputTransfer[o]) * 20 + 0.5));
+    const int filled =
+        std::clamp(static_cast<int>(std::floor(static_cast<double>(n.outputTransfer[o]) * 20 + 0.5)), 0, 20);
     std::string output(20, ' ');
     for (int k = 20 - filled; k < 20; ++k) output[static_cast<std::size_t>(k)] = bar;
     console.moveCursor(row, 31);

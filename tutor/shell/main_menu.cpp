@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "tutor/files/weight_files.h"
 #include "tutor/network/test_screen.h"
 #include "tutor/network/training_screen.h"
 #include "tutor/shell/error_trap.h"
@@ -48,6 +49,10 @@ constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
     {'2', trainingRun},
     {'3', testScreen},
+    {'6', saveWeightFile},
+    {'7', loadWeightFile},
+    {'8', loadStandardWeights},
+    {'9', randomizeWeights},
 };
 
 bool isExitKey(console::Key key) { return key.is('X') || key.is('x'); }

@@ -22,12 +22,12 @@ inline constexpr int closingExitStatus = 0;
 // The notice lines of the name box, each centred on column 41 inside it.
 inline constexpr std::string_view versionNotice[] = {
     "The dendra-kemtab project",
-    "Licence: as stated in its README",
+    "Free software under the MIT licence",
     "Source and issues: the project repository",
 };
 inline constexpr std::string_view makerLines[] = {
     "The dendra-kemtab project",
-    "Licence: as stated in its README",
+    "Free software under the MIT licence",
     "Source: the project repository",
     "Issues: the project issue tracker",
 };

@@ -323,6 +323,13 @@ TEST_F(TrainingRun, NumericFailureShowsTheDivisionScreenAndSavesNothing) {
   EXPECT_EQ(contents("WEIGHTS"), weights);
 }
 
+TEST_F(TrainingRun, CycleCounterPast32767IsAFailureNotAWrap) {
+  writeState("0,32767,0,0,0,0,0", standard());
+  EXPECT_THROW(trainingRun(tutor), console::Failure);
+  EXPECT_EQ(tutor.counters.trainingCycle, 32767);
+  EXPECT_EQ(tutor.errorTrap, ErrorRoute::UnexpectedCondition);
+}
+
 TEST_F(TrainingRun, ShortStatusIsAnUnexpectedCondition) {
   writeState("0,0,0", standard());
   EXPECT_THROW(trainingRun(tutor), console::Failure);

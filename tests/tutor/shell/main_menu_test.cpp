@@ -64,7 +64,7 @@ std::vector<std::string> shownScreens(const console::ScriptedDevice& device) {
   const std::pair<int, std::string> marks[] = {
       {7, "MAIN MENU"},   {7, "INTRODUCTION"}, {7, "WHO CARES?"},      {7, "USING THIS PROGRAM"},
       {7, "LEARNING THE"}, {9, "is a product of"}, {12, "UNEXPECTED CONDITION"},
-      {7, "SCORE ="},     {6, "INPUT NEURONS"},
+      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "HASN'T BEEN SAVED"},
   };
   std::vector<std::string> names;
   for (const console::TextScreen& shown : device.presented()) {
@@ -141,18 +141,33 @@ TEST_F(MainMenuTest, TestKeyQuizzesThenRedrawsTheMenu) {
 TEST_F(MainMenuTest, TrainKeyRunsTrainingUntilAKeyThenRedrawsTheMenu) {
   WorkingFolder folder;
   tutor.untrainedFlag = true;
-  device.keyAfterPolls(Key::ordinary('2'), 1).keyAfterPolls(Key::ordinary(' '), 20);
+  device.watch(&console.screen());
+  device.keyAfterPolls(Key::ordinary('2'), 1).keyWhenText(Key::ordinary(' '), "INPUT NEURONS");
   device.keyAfterPolls(Key::ordinary('x'), 1).type("q");
   EXPECT_EQ(mainMenu(tutor), 0);
 
-  const std::vector<std::string> screens = shownScreens(device);
-  ASSERT_GE(screens.size(), 4u);
-  EXPECT_EQ(screens.front(), "MAIN MENU");
-  EXPECT_EQ(screens[1], "INPUT NEURONS");
-  EXPECT_EQ(screens[screens.size() - 3], "MAIN MENU");
+  // The menu waits twice, before "2" and after the run; the run draws between them.
+  int menuWaits = 0;
+  for (const console::TextScreen& shown : device.presented()) {
+    if (shown.text(7).find("MAIN MENU") != std::string::npos) ++menuWaits;
+  }
+  EXPECT_EQ(menuWaits, 2);
+  EXPECT_EQ(device.keysLeft(), 0u);
   EXPECT_FALSE(tutor.untrainedFlag);
-  EXPECT_GE(tutor.counters.trainingCycle, 1);
+  EXPECT_EQ(tutor.counters.trainingCycle, 1);
   EXPECT_TRUE(std::filesystem::exists("STATUS"));
+}
+
+// Loading a weight file never saved runs the WeightFileMissing route from the menu.
+TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
+  WorkingFolder folder;
+  device.keyAfterPolls(Key::ordinary('7'), 1).keyAfterPolls(Key::ordinary('4'), 1);
+  device.keyAfterPolls(Key::ordinary(' '), 1).keyAfterPolls(Key::ordinary('x'), 1).type("q");
+  EXPECT_EQ(mainMenu(tutor), 0);
+  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "HASN'T BEEN SAVED",
+                                                            "MAIN MENU", "is a product of", "blank"}));
+  EXPECT_EQ(tutor.lastWeightFileNumber, 4);
+  EXPECT_TRUE(textOn(device.presented()[2], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
 }
 
 struct FailingMenuTest : ::testing::Test {
