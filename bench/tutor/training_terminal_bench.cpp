@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "bench/null_device.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/terminal/terminal_device.h"
@@ -25,10 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Shows nothing; a key exists only once `type` has put one there.
-class NullDevice : public console::Device {
+class NullDevice : public bench::NullDevice {
  public:
   void type() { keyDue_ = true; }
-  void present(const console::TextScreen&, int) override {}
   console::Key pollKey() override {
     if (!keyDue_) return {};
     keyDue_ = false;
@@ -36,10 +36,6 @@ class NullDevice : public console::Device {
   }
   bool keyWaiting() override { return keyDue_; }
   bool waitForInput(std::chrono::milliseconds) override { return keyDue_; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
 
  private:
   bool keyDue_ = false;
