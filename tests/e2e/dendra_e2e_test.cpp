@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +46,12 @@ std::optional<std::vector<std::string>> crlfLines(const std::string& content) {
     start = end + 2;
   }
   return lines;
+}
+
+std::string repeated(std::string_view glyph, int times) {
+  std::string line;
+  for (int i = 0; i < times; ++i) line += glyph;
+  return line;
 }
 
 int glyphCount(std::string_view utf8) {
@@ -91,7 +95,7 @@ class Dendra : public ::testing::Test {
     session().sendKeys({"Enter"});
     ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   }
-  // A key that leaves the screen showing; the menu stands again afterwards.
+  // Dismisses the screen that shows `shown` with a key; the menu must stand again.
   void backToMenu(std::string_view shown) {
     session().sendKeys({"Space"});
     ASSERT_TRUE(session().waitForTextGone(shown)) << session().dump();
@@ -159,20 +163,12 @@ TEST_F(Dendra, FirstStartCreatesTheStateFilesAndShowsTheVersionScreen) {
   const PaneCapture pane = session().capture();
   expectText(pane, 9, 36, "Version 1.0", brightWhite, red);
   expectText(pane, 7, 38, "DENDRA", brightWhite, red);
-  EXPECT_EQ(pane.text(5, 18, 63), "╔" + [] {
-    std::string line;
-    for (int i = 0; i < 44; ++i) line += "═";
-    return line;
-  }() + "╗");
+  EXPECT_EQ(pane.text(5, 18, 63), "╔" + repeated("═", 44) + "╗");
   EXPECT_EQ(pane.at(19, 18).glyph, "╚");
   EXPECT_EQ(pane.at(19, 63).glyph, "╝");
   EXPECT_EQ(pane.at(12, 18).glyph, "║");
   EXPECT_EQ(pane.at(12, 63).glyph, "║");
-  EXPECT_EQ(pane.text(11, 28, 53), [] {
-    std::string line;
-    for (int i = 0; i < 26; ++i) line += "─";
-    return line;
-  }());
+  EXPECT_EQ(pane.text(11, 28, 53), repeated("─", 26));
   // The box on an all-blue screen.
   for (const auto& [row, column] : {std::pair{1, 1}, std::pair{12, 17}, std::pair{12, 64}, std::pair{25, 80}}) {
     EXPECT_EQ(pane.at(row, column).background, pc(blue)) << row << "," << column;
@@ -233,20 +229,27 @@ TEST_F(Dendra, MenuAndPagesInTheirPlacesThenExitGivesTheTerminalBack) {
   EXPECT_EQ(pane.at(25, 80).background, pc(blue));
 
   session().sendKeys({"1"});
-  const Text pages[] = {
-      {7, 35, "INTRODUCTION"},
-      {7, 36, "WHO CARES?"},
-      {7, 33, "USING THIS PROGRAM"},
-      {7, 30, "LEARNING THE ALGORITHM"},
+  struct Page {
+    int titleColumn;
+    std::string_view title;
+    std::string_view firstLine;  // row 11, from column 8
   };
-  for (const Text& page : pages) {
-    ASSERT_TRUE(session().waitForText(page.text)) << session().dump();
+  const Page pages[] = {
+      {35, "INTRODUCTION", "CONGRATULATIONS!!!   You are the proud  parent  of  a baby  neural"},
+      {36, "WHO CARES?", "The  neural  network  is  the  fundamental  building block of true"},
+      {33, "USING THIS PROGRAM", "The most important step in understanding what neural networks  are"},
+      {30, "LEARNING THE ALGORITHM", "Once you believe that neural networks actually learn,  the rest is"},
+  };
+  for (const Page& page : pages) {
+    ASSERT_TRUE(session().waitForText(page.title)) << session().dump();
     pane = session().capture();
-    expectText(pane, page.row, page.column, page.text, brightWhite, red);
+    expectText(pane, 7, page.titleColumn, page.title, brightWhite, red);
+    expectText(pane, 11, 8, page.firstLine, brightWhite, red);
+    EXPECT_EQ(pane.text(11, 1, 7), "║      ");
     EXPECT_EQ(pane.at(9, 1).glyph + pane.at(9, 80).glyph, "╠╣");
     EXPECT_EQ(pane.at(24, 1).background, pc(blue));
     session().sendKeys({"Space"});
-    ASSERT_TRUE(session().waitForTextGone(page.text)) << session().dump();
+    ASSERT_TRUE(session().waitForTextGone(page.title)) << session().dump();
   }
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 
@@ -260,17 +263,6 @@ TEST_F(Dendra, MenuAndPagesInTheirPlacesThenExitGivesTheTerminalBack) {
   session().sendKeys({"Enter"});
   EXPECT_EQ(session().waitForExit(), 0) << session().dump();
   expectTerminalGivenBack();
-}
-
-TEST_F(Dendra, IntroductionPageBodyStandsFromColumnEight) {
-  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
-  session().sendKeys({"1"});
-  ASSERT_TRUE(session().waitForText("INTRODUCTION")) << session().dump();
-  const PaneCapture pane = session().capture();
-  expectText(pane, 11, 8, "CONGRATULATIONS!!!   You are the proud  parent  of  a baby  neural", brightWhite, red);
-  expectText(pane, 21, 8, "working so hard!", brightWhite, red);
-  EXPECT_EQ(pane.at(11, 1).glyph, "║");
-  EXPECT_EQ(pane.text(11, 2, 7), "      ");
 }
 
 TEST_F(Dendra, SignalsGiveTheTerminalBack) {
