@@ -4,7 +4,11 @@ function(project_target_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     # Evaluation order of the network formulas is part of the behaviour.
-    -ffp-contract=off -fno-fast-math)
+    -ffp-contract=off -fno-fast-math
+    # GCC 12 reports std::string copies inlined at -O2 as overlapping (its bug 105329).
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+    # Clang's -Wconversion also warns on sign changes, which GCC's does not: keep both alike.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 endfunction()
 
 if(PROJECT_FUZZ)

@@ -136,6 +136,8 @@ class CursesDevice final : public TerminalDevice {
   bool paintedValid_ = false;
 
   Clock::time_point lastTone_{};
+  // When the terminal was last asked for input by a poll that does not wait.
+  Clock::time_point lastRead_{};
 };
 
 CursesDevice::CursesDevice(const TerminalOptions& options)
@@ -392,8 +394,14 @@ bool CursesDevice::keyWaiting() {
   if (!ready_.empty()) return true;
   if (!open_) return false;
   handleResize();
-  readInput();
-  const Key key = decoder_.next(Clock::now());
+  // A training run polls after every pattern; asking the terminal at most once a
+  // millisecond keeps the system call out of its loop, and no person types faster.
+  const auto now = Clock::now();
+  if (now - lastRead_ >= std::chrono::milliseconds(1)) {
+    readInput();
+    lastRead_ = now;
+  }
+  const Key key = decoder_.next(now);
   if (!key.empty()) ready_.push_back(key);
   return !ready_.empty();
 }
@@ -407,6 +415,7 @@ Key CursesDevice::pollKey() {
 
 bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
+  lastRead_ = {};
   for (;;) {
     if (keyWaiting()) return true;
     const auto now = Clock::now();
@@ -420,6 +429,7 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration::zero()));
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
+    lastRead_ = {};
   }
 }
 
