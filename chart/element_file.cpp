@@ -1,5 +1,7 @@
 #include "chart/element_file.h"
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -166,6 +168,10 @@ ElementFile ElementFile::open(const std::string& path) {
     const bool missing = errno == ENOENT;
     throw Failure(Failure::Kind::file, missing ? "File not found" : "Path/File access error", place("opening", path));
   }
+  // A directory opens too, and its length is no count of records.
+  struct stat status {};
+  if (::fstat(::fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    throw Failure(Failure::Kind::file, "Path/File access error", place("opening", path));
   if (std::fseek(file.get(), 0, SEEK_END) != 0)
     throw Failure(Failure::Kind::file, "Device I/O error", place("opening", path));
   const long length = std::ftell(file.get());

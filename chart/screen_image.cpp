@@ -1,5 +1,7 @@
 #include "chart/screen_image.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,9 @@ std::size_t loadScreenImageFile(const std::string& path, console::TextScreen& sc
     const bool missing = errno == ENOENT;
     throw Failure(Failure::Kind::file, missing ? "File not found" : "Path/File access error", "loading " + path);
   }
+  struct stat status {};
+  if (::fstat(::fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    throw Failure(Failure::Kind::file, "Path/File access error", "loading " + path);
   // Nothing beyond the header and one screen can ever be used.
   std::vector<std::uint8_t> image(screenImageHeaderLength + console::TextScreen::byteCount);
   const std::size_t got = std::fread(image.data(), 1, image.size(), file.get());

@@ -100,7 +100,7 @@ void drawNumbers(Painter& paint) {
   paint.text(16, 8, " *", 6);
   paint.text(18, 8, "**", 14);
   paint.text(20, 2, "  *57-71", 6);
-  paint.text(22, 1, "**89-103", 14);
+  paint.text(22, 2, "**89-103", 14);
 }
 
 // The colour key: a swatch and a name for each family, in two lines under the title.

@@ -202,6 +202,9 @@ ElementRecord readElement(Row& row, int previous, bool complete) {
   record.ionizationPotential = real(row, "ionization", 0, 100);
   record.specificHeat = real(row, "specific_heat", 0, 100);
   record.yearDiscovered = int16(row, "year");
+  // The background window is as wide as its year line, which must cover the sources line.
+  if (record.yearDiscovered != 0 && record.yearDiscovered > -100 && record.yearDiscovered < 100)
+    row.fail("year", std::to_string(record.yearDiscovered) + " has fewer than three digits; 0 stands for antiquity");
   record.discoverer = text(row, "discoverer", 16, false);
   record.commonSources = text(row, "sources", 24, false);
   record.description = text(row, "description", 24, false);

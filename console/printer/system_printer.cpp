@@ -95,8 +95,8 @@ void SystemPrinter::printToQueue(std::string_view bytes) {
   if (!places_.printServer.empty()) cupsSetServer(places_.printServer.c_str());
   const char* queue = cupsGetDefault();
   if (queue == nullptr) {
-    throw deviceFailure("Device timeout", "printing: no printer port and no default print queue (" +
-                                              std::string(cupsLastErrorString()) + ")");
+    // libcups leaves a socket error here when no print server runs, which tells a person nothing.
+    throw deviceFailure("Device timeout", "printing: no printer port and no default print queue");
   }
   const std::string name = queue;  // libcups may reuse its buffer
   const std::string place = "printing to queue " + name;

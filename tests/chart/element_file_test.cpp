@@ -253,4 +253,16 @@ TEST_F(ElementFileTest, AMissingFileIsFileNotFoundAndIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(ElementFileTest, ADirectoryInItsPlaceIsNoFileOfRecords) {
+  const auto path = folder_ / "element.dat";
+  std::filesystem::create_directory(path);
+  try {
+    ElementFile::open(path.string());
+    FAIL() << "a directory was opened as the element file";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), Failure::Kind::file);
+    EXPECT_EQ(failure.standardText(), "Path/File access error");
+  }
+}
+
 }  // namespace

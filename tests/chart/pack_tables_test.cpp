@@ -244,6 +244,8 @@ TEST(PackRefusesBadElementRows, NamingTheElementTheFieldAndTheProblem) {
       {"melting", "40000", "melting: 40000 is outside 0 to 32767"},
       {"boiling", "-5", "boiling: -5 is outside 0 to 32767"},
       {"year", "1.5", "year: \"1.5\" is not an integer"},
+      {"year", "99", "year: 99 has fewer than three digits; 0 stands for antiquity"},
+      {"year", "-50", "year: -50 has fewer than three digits; 0 stands for antiquity"},
       {"melting", "", "melting: \"\" is not an integer"},
       {"weight", "abc", "weight: \"abc\" is not a number"},
       {"weight", "0", "weight: \"0\" is outside 0.5 to 1000"},
@@ -273,6 +275,8 @@ TEST(PackRefusesBadElementRows, AcceptsTheUnchangedRowAndEdgeWidths) {
   const auto records = packTables({table, noIsotopes}, false);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].name, "Iron 14 chars.");
+  EXPECT_EQ(packTables({ironRow({"year", "100", ""}), noIsotopes}, false)[0].yearDiscovered, 100);
+  EXPECT_EQ(packTables({ironRow({"year", "-100", ""}), noIsotopes}, false)[0].yearDiscovered, -100);
   const auto degrees = ironRow({"description", "Melts at 1808\xC2\xB0K", ""});
   EXPECT_EQ(packTables({degrees, noIsotopes}, false)[0].description, padded("Melts at 1808\xF8K", 24));
 }

@@ -139,6 +139,15 @@ TEST(ScreenImageFile, LoadsAFileAndReportsAMissingOneAsFileNotFound) {
     EXPECT_EQ(failure.standardText(), "File not found");
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+
+  std::filesystem::create_directory(path);
+  try {
+    chart::loadScreenImageFile(path.string(), screen);
+    FAIL() << "a directory was loaded";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.standardText(), "Path/File access error");
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

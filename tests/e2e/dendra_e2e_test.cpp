@@ -1,0 +1,441 @@
+// dendra in a real terminal: what its screens show where and in which colours, the state
+// files it keeps, and how it gives the terminal back.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// The 256-colour palette entry (cube or grey ramp) nearest to each PC colour 0 to 15, which
+// is how the device shows them in a 256-colour terminal.
+constexpr std::array<int, 16> paletteEntry = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+Colour pc(int colour) { return Colour::indexed(paletteEntry[static_cast<std::size_t>(colour)]); }
+
+constexpr int blue = 1, red = 4, white = 7, brightWhite = 15;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// The lines of a file whose every line ends in CR LF; nullopt when one does not.
+std::optional<std::vector<std::string>> crlfLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find("\r\n", start);
+    if (end == std::string::npos) return std::nullopt;
+    lines.push_back(content.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string repeated(std::string_view glyph, int times) {
+  std::string line;
+  for (int i = 0; i < times; ++i) line += glyph;
+  return line;
+}
+
+int glyphCount(std::string_view utf8) {
+  int count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+constexpr std::array<const char*, 5> historyFiles = {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"};
+
+// A colour-test question as the quiz asks it.
+struct Question {
+  int row;
+  std::string_view sentence;
+  std::string_view rightAnswer;
+};
+constexpr Question questions[] = {
+    {11, "Blue by itself gives ", "blue"},        {12, "Red by itself gives ", "red"},
+    {13, "Yellow by itself gives ", "yellow"},    {14, "Blue plus red gives ", "violet"},
+    {15, "Blue plus yellow gives ", "green"},     {16, "Red plus yellow gives ", "orange"},
+    {17, "Blue plus red plus yellow gives ", "brown"},
+};
+constexpr std::string_view testWords[] = {"blue", "red", "yellow", "violet", "green", "orange", "brown"};
+
+class Dendra : public ::testing::Test {
+ protected:
+  TmuxSession& session() { return *session_; }
+  const std::filesystem::path& folder() { return session_->folder(); }
+
+  // A session whose folder can be filled before start().
+  void prepare(SessionOptions options = {}) { session_ = std::make_unique<TmuxSession>(std::move(options)); }
+  void start() { session_->start(DENDRA_BINARY); }
+
+  void startAtVersionScreen() {
+    if (!session_) prepare();
+    start();
+    ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+  }
+  void startAtMainMenu() {
+    ASSERT_NO_FATAL_FAILURE(startAtVersionScreen());
+    session().sendKeys({"Enter"});
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  }
+  // Dismisses the screen that shows `shown` with a key; the menu must stand again.
+  void backToMenu(std::string_view shown) {
+    session().sendKeys({"Space"});
+    ASSERT_TRUE(session().waitForTextGone(shown)) << session().dump();
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  }
+  std::string file(std::string_view name) { return readFile(folder() / name); }
+
+  // Every cell of `text` at (row, column), in foreground on background.
+  static void expectText(const PaneCapture& pane, int row, int column, std::string_view text, int foreground,
+                         int background, bool blink = false) {
+    SCOPED_TRACE(std::string(text));
+    const int length = glyphCount(text);
+    EXPECT_EQ(pane.text(row, column, column + length - 1), text) << pane.text();
+    for (int i = 0; i < length; ++i) {
+      const Cell& cell = pane.at(row, column + i);
+      EXPECT_EQ(cell.foreground, pc(foreground)) << "column " << column + i << ": " << describe(cell.foreground);
+      EXPECT_EQ(cell.background, pc(background)) << "column " << column + i << ": " << describe(cell.background);
+      EXPECT_EQ(cell.blink, blink) << "column " << column + i;
+    }
+  }
+
+  // The quiz as it must stand for any weights: each sentence finished with one test word
+  // and a full stop, a red tick exactly where the word is right, and the ticks as the score.
+  // Returns the answers.
+  static std::vector<std::string> readQuiz(const PaneCapture& pane) {
+    std::vector<std::string> answers;
+    int ticks = 0;
+    for (const Question& q : questions) {
+      SCOPED_TRACE(std::string(q.sentence));
+      const int end = 22 + static_cast<int>(q.sentence.size());
+      EXPECT_EQ(pane.text(q.row, 22, end - 1), q.sentence);
+      std::string answer;
+      for (std::string_view word : testWords) {
+        if (pane.text(q.row, end, end + static_cast<int>(word.size())) == std::string(word) + ".") answer = word;
+      }
+      EXPECT_FALSE(answer.empty()) << pane.text(q.row);
+      answers.push_back(answer);
+      const bool right = answer == q.rightAnswer;
+      ticks += right;
+      EXPECT_EQ(pane.at(q.row, 20).glyph, right ? "√" : " ");
+      if (right) {
+        EXPECT_EQ(pane.at(q.row, 20).foreground, pc(red));
+        EXPECT_EQ(pane.at(q.row, 20).background, pc(white));
+      }
+      EXPECT_EQ(pane.at(q.row, 22).foreground, pc(0));
+      EXPECT_EQ(pane.at(q.row, 22).background, pc(white));
+    }
+    expectText(pane, 7, 34, "SCORE =  " + std::to_string(ticks) + " / 7", brightWhite, red);
+    expectText(pane, 21, 35, "HOW AM I DOING?", brightWhite, red, true);
+    EXPECT_EQ(pane.text(9, 18, 18) + pane.text(9, 64, 64) + pane.text(19, 18, 18) + pane.text(19, 64, 64), "┌┐└┘");
+    return answers;
+  }
+
+  void expectTerminalGivenBack() {
+    const TerminalModes modes = session().modes();
+    EXPECT_FALSE(modes.alternateScreen);
+    EXPECT_TRUE(modes.cursorVisible);
+  }
+
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(Dendra, FirstStartCreatesTheStateFilesAndShowsTheVersionScreen) {
+  ASSERT_NO_FATAL_FAILURE(startAtVersionScreen());
+  const PaneCapture pane = session().capture();
+  expectText(pane, 9, 36, "Version 1.0", brightWhite, red);
+  expectText(pane, 7, 38, "DENDRA", brightWhite, red);
+  EXPECT_EQ(pane.text(5, 18, 63), "╔" + repeated("═", 44) + "╗");
+  EXPECT_EQ(pane.at(19, 18).glyph, "╚");
+  EXPECT_EQ(pane.at(19, 63).glyph, "╝");
+  EXPECT_EQ(pane.at(12, 18).glyph, "║");
+  EXPECT_EQ(pane.at(12, 63).glyph, "║");
+  EXPECT_EQ(pane.text(11, 28, 53), repeated("─", 26));
+  // The box on an all-blue screen.
+  for (const auto& [row, column] : {std::pair{1, 1}, std::pair{12, 17}, std::pair{12, 64}, std::pair{25, 80}}) {
+    EXPECT_EQ(pane.at(row, column).background, pc(blue)) << row << "," << column;
+  }
+  EXPECT_EQ(pane.at(12, 30).background, pc(red));
+  EXPECT_FALSE(session().modes().cursorVisible);
+
+  EXPECT_EQ(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+  const auto weights = crlfLines(file("WEIGHTS"));
+  ASSERT_TRUE(weights.has_value()) << "a line of WEIGHTS does not end in CR LF";
+  ASSERT_EQ(weights->size(), 62u);
+  for (const std::string& line : *weights) {
+    SCOPED_TRACE(line);
+    char* end = nullptr;
+    const double weight = std::strtod(line.c_str(), &end);
+    EXPECT_EQ(*end, '\0');
+    EXPECT_GE(weight, -1.0);
+    EXPECT_LT(weight, 1.0);
+    EXPECT_FALSE(line.starts_with("0.") || line.starts_with("-0.") || line.find(' ') != std::string::npos);
+  }
+  for (const char* name : historyFiles) {
+    EXPECT_TRUE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_EQ(file(name), "") << name;
+  }
+}
+
+TEST_F(Dendra, MenuAndPagesInTheirPlacesThenExitGivesTheTerminalBack) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  PaneCapture pane = session().capture();
+  struct Text {
+    int row, column;
+    std::string_view text;
+  };
+  const Text menu[] = {
+      {7, 26, "MAIN MENU - PRESS INDICATED KEY"},
+      {12, 8, "[1]  GETTING STARTED"},      {12, 47, "[6]  SAVE TRAINED WEIGHTS"},
+      {14, 8, "[2]  TRAIN NETWORK"},        {14, 47, "[7]  LOAD TRAINED WEIGHTS"},
+      {16, 8, "[3]  TEST NETWORK"},         {16, 47, "[8]  LOAD STANDARD WEIGHTS"},
+      {18, 8, "[4]  NUMERICAL ANALYSIS"},   {18, 47, "[9]  RANDOMIZE WEIGHTS"},
+      {20, 8, "[5]  GRAPHICAL ANALYSIS"},   {20, 47, "[X]  EXIT PROGRAM"},
+  };
+  for (const Text& t : menu) expectText(pane, t.row, t.column, t.text, brightWhite, red);
+  // Title band in bright white on blue over rows 1 to 4, its notice from column 5.
+  expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
+  EXPECT_NE(pane.at(3, 5).glyph, " ");
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(pane.at(row, 1).background, pc(blue)) << "row " << row;
+  // Frame, divider on row 9 and the column divider in column 40.
+  const std::pair<std::pair<int, int>, const char*> frame[] = {
+      {{5, 1}, "╔"},  {{5, 80}, "╗"},  {{23, 1}, "╚"}, {{23, 80}, "╝"}, {{9, 1}, "╠"},  {{9, 80}, "╣"},
+      {{9, 40}, "╦"}, {{23, 40}, "╩"}, {{15, 40}, "║"}, {{7, 1}, "║"},  {{7, 80}, "║"}, {{9, 39}, "═"},
+      {{9, 41}, "═"}, {{23, 39}, "═"}, {{5, 40}, "═"}, {{7, 60}, " "},
+  };
+  for (const auto& [at, glyph] : frame) {
+    EXPECT_EQ(pane.at(at.first, at.second).glyph, glyph) << at.first << "," << at.second;
+    EXPECT_EQ(pane.at(at.first, at.second).background, pc(red)) << at.first << "," << at.second;
+  }
+  EXPECT_EQ(pane.at(24, 1).background, pc(blue));
+  EXPECT_EQ(pane.at(25, 80).background, pc(blue));
+
+  session().sendKeys({"1"});
+  struct Page {
+    int titleColumn;
+    std::string_view title;
+    std::string_view firstLine;  // row 11, from column 8
+  };
+  const Page pages[] = {
+      {35, "INTRODUCTION", "CONGRATULATIONS!!!   You are the proud  parent  of  a baby  neural"},
+      {36, "WHO CARES?", "The  neural  network  is  the  fundamental  building block of true"},
+      {33, "USING THIS PROGRAM", "The most important step in understanding what neural networks  are"},
+      {30, "LEARNING THE ALGORITHM", "Once you believe that neural networks actually learn,  the rest is"},
+  };
+  for (const Page& page : pages) {
+    ASSERT_TRUE(session().waitForText(page.title)) << session().dump();
+    pane = session().capture();
+    expectText(pane, 7, page.titleColumn, page.title, brightWhite, red);
+    expectText(pane, 11, 8, page.firstLine, brightWhite, red);
+    EXPECT_EQ(pane.text(11, 1, 7), "║      ");
+    EXPECT_EQ(pane.at(9, 1).glyph + pane.at(9, 80).glyph, "╠╣");
+    EXPECT_EQ(pane.at(24, 1).background, pc(blue));
+    session().sendKeys({"Space"});
+    ASSERT_TRUE(session().waitForTextGone(page.title)) << session().dump();
+  }
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+
+  session().sendKeys({"x"});
+  ASSERT_TRUE(session().waitForText("is a product of")) << session().dump();
+  pane = session().capture();
+  expectText(pane, 9, 34, "is a product of", brightWhite, red);
+  expectText(pane, 7, 38, "DENDRA", brightWhite, red);
+  EXPECT_EQ(pane.at(5, 18).glyph + pane.at(5, 63).glyph + pane.at(19, 18).glyph + pane.at(19, 63).glyph, "╔╗╚╝");
+  EXPECT_FALSE(session().exited());
+  session().sendKeys({"Enter"});
+  EXPECT_EQ(session().waitForExit(), 0) << session().dump();
+  expectTerminalGivenBack();
+}
+
+TEST_F(Dendra, SignalsGiveTheTerminalBack) {
+  for (const int signal : {SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(signal == SIGHUP ? "SIGHUP" : "SIGSEGV");
+    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+    ASSERT_TRUE(session().modes().alternateScreen);
+    session().signalProgram(signal);
+    EXPECT_EQ(session().waitForExit(), 128 + signal) << session().dump();
+    expectTerminalGivenBack();
+    EXPECT_EQ(session().display("#{keypad_cursor_flag}"), "0");
+  }
+}
+
+TEST_F(Dendra, SmallTerminalShowsTheNeededSizeAndTheMenuReturnsCentred) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().resize(60, 20);
+  ASSERT_TRUE(session().waitForText("Terminal too small: 60 x 20")) << session().dump();
+  EXPECT_TRUE(session().capture().contains("Make it at least 80 x 25"));
+
+  session().resize(100, 30);
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  const PaneCapture pane = session().capture();
+  // 80 x 25 in 100 x 30: 10 columns and 2 rows before it.
+  expectText(pane, 9, 36, "MAIN MENU - PRESS INDICATED KEY", brightWhite, red);
+  EXPECT_EQ(pane.at(7, 11).glyph, "╔");
+  EXPECT_EQ(pane.at(25, 90).glyph, "╝");
+  EXPECT_EQ(pane.at(11, 50).glyph, "╦");
+  EXPECT_FALSE(pane.contains("too small"));
+  // The surround in the border colour, blue.
+  EXPECT_EQ(pane.at(1, 1).background, pc(blue));
+  EXPECT_EQ(pane.at(15, 10).background, pc(blue));
+  EXPECT_EQ(pane.at(30, 100).background, pc(blue));
+  EXPECT_EQ(pane.at(15, 91).background, pc(blue));
+  // The menu still answers.
+  session().sendKeys({"x"});
+  EXPECT_TRUE(session().waitForText("is a product of")) << session().dump();
+}
+
+TEST_F(Dendra, StatusTooShortShowsUnexpectedConditionThenTheMenu) {
+  prepare();
+  writeFile(folder() / "STATUS", "1,2,3\r\n");
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
+  writeFile(folder() / "WEIGHTS", weights);
+  for (const char* name : historyFiles) writeFile(folder() / name, "");
+  start();
+  ASSERT_TRUE(session().waitForText("UNEXPECTED CONDITION")) << session().dump();
+  const PaneCapture pane = session().capture();
+  expectText(pane, 12, 31, "UNEXPECTED CONDITION", brightWhite, red);
+  expectText(pane, 14, 31, "OPERATION TERMINATED", brightWhite, red);
+  EXPECT_EQ(pane.at(9, 18).glyph + pane.at(9, 64).glyph + pane.at(17, 18).glyph + pane.at(17, 64).glyph, "╔╗╚╝");
+  expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
+  EXPECT_FALSE(pane.contains("Version 1.0"));
+  ASSERT_NO_FATAL_FAILURE(backToMenu("OPERATION TERMINATED"));
+  // The files are kept as they were, not reset.
+  EXPECT_EQ(file("STATUS"), "1,2,3\r\n");
+  EXPECT_EQ(file("WEIGHTS"), weights);
+}
+
+TEST_F(Dendra, RunAtTheCycleLimitShowsTheTrainingGridUnderTheLimitNotice) {
+  prepare();
+  const std::string status = "8,32001,0,7,0,.01,5\r\n";
+  writeFile(folder() / "STATUS", status);
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += "-.25\r\n";
+  writeFile(folder() / "WEIGHTS", weights);
+  for (const char* name : historyFiles) writeFile(folder() / name, "");
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("TRAINING TERMINATED")) << session().dump();
+  const PaneCapture pane = session().capture();
+  expectText(pane, 12, 25, "TRAINING CYCLES LIMITED TO 32000", brightWhite, red);
+  expectText(pane, 14, 32, "TRAINING TERMINATED", brightWhite, red);
+  EXPECT_EQ(pane.at(9, 18).glyph + pane.at(9, 64).glyph + pane.at(17, 18).glyph + pane.at(17, 64).glyph, "╔╗╚╝");
+  // The grid and labels around the box, bright white on black.
+  struct Label {
+    int row, column;
+    std::string_view text;
+  };
+  const Label labels[] = {
+      {6, 9, "INPUT NEURONS"}, {6, 37, "OUTPUT NEURONS"}, {6, 59, "TARGET PATTERN"}, {8, 4, "BLUE"},
+      {8, 52, "BLUE"},         {10, 5, "RED"},            {12, 2, "YELLOW"},         {14, 5, "input pattern"},
+      {15, 4, "training cycle"}, {16, 4, "network output"}, {17, 3, "true this cycle"}, {18, 3, "true last cycle"},
+      {18, 52, "ORANGE"},      {19, 4, " average error"}, {20, 7, "truth cycle"},    {20, 52, "BROWN"},
+      {22, 24, "PRESS ANY KEY TO RETURN TO MAIN MENU"},
+  };
+  for (const Label& label : labels) expectText(pane, label.row, label.column, label.text, brightWhite, 0);
+  EXPECT_EQ(pane.text(5, 1, 1) + pane.text(5, 8, 8) + pane.text(5, 29, 29) + pane.text(5, 80, 80), "╒╤╤╕");
+  EXPECT_EQ(pane.text(7, 1, 1) + pane.text(7, 8, 8) + pane.text(7, 80, 80), "╞╪╡");
+  EXPECT_EQ(pane.text(13, 1, 9), "╞══════╧═");
+  EXPECT_EQ(pane.text(20, 19, 19) + pane.text(21, 58, 58) + pane.text(23, 1, 1) + pane.text(23, 80, 80), "■╧╘╛");
+  expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
+
+  ASSERT_NO_FATAL_FAILURE(backToMenu("TRAINING TERMINATED"));
+  // Saved as loaded; no pattern presented, nothing recorded.
+  EXPECT_EQ(file("STATUS"), status);
+  EXPECT_EQ(file("WEIGHTS"), weights);
+  for (const char* name : historyFiles) EXPECT_EQ(file(name), "") << name;
+}
+
+TEST_F(Dendra, KeyTypedWithTheTrainKeyTrainsOnePatternWhichTheQuizLeavesAlone) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  const std::string startWeights = file("WEIGHTS");
+  // The second key is waiting before the first pattern's poll: one pattern, then the end.
+  session().sendText("2q");
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
+      << session().dump();
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  const std::string status = file("STATUS");
+  EXPECT_TRUE(status.starts_with("1,1,0,0,") || status.starts_with("1,1,1,0,")) << status;
+  EXPECT_TRUE(status.ends_with(",0,0\r\n")) << status;  // no average yet, no truth cycle
+  EXPECT_NE(file("WEIGHTS"), startWeights);
+  // Pattern 1 of cycle 1 records one sample per channel, the error sample 0.
+  for (const char* name : historyFiles) {
+    const auto lines = crlfLines(file(name));
+    ASSERT_TRUE(lines.has_value()) << name;
+    EXPECT_EQ(lines->size(), 1u) << name;
+  }
+  EXPECT_EQ(file("ERRFUNC"), "0\r\n");
+
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HOW AM I DOING?")) << session().dump();
+  const std::vector<std::string> first = readQuiz(session().capture());
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
+  // The quiz changes nothing: asked again, it answers the same.
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HOW AM I DOING?")) << session().dump();
+  EXPECT_EQ(readQuiz(session().capture()), first);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
+  EXPECT_EQ(file("STATUS"), status);
+}
+
+TEST_F(Dendra, StandardWeightsAnswerEveryColourAndSaveToAWeightFile) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendKeys({"8"});
+  ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
+  PaneCapture pane = session().capture();
+  expectText(pane, 12, 27, "STANDARD WEIGHTS LOADED AND", brightWhite, red);
+  expectText(pane, 14, 27, "  GRAPHICS FILES CLEARED", brightWhite, red);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
+  const auto weights = crlfLines(file("WEIGHTS"));
+  ASSERT_TRUE(weights.has_value());
+  ASSERT_EQ(weights->size(), 62u);
+  EXPECT_EQ((*weights)[0], "-.2792767");
+  EXPECT_EQ((*weights)[20], "4.462227");
+  EXPECT_EQ((*weights)[61], "-1.141041");
+  EXPECT_EQ(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+  for (const char* name : historyFiles) EXPECT_EQ(file(name), "") << name;
+
+  // The standard weights name every colour right, each by a wide margin.
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HOW AM I DOING?")) << session().dump();
+  pane = session().capture();
+  const std::vector<std::string> answers = readQuiz(pane);
+  for (std::size_t i = 0; i < std::size(questions); ++i) EXPECT_EQ(answers[i], questions[i].rightAnswer);
+  expectText(pane, 7, 34, "SCORE =  7 / 7", brightWhite, red);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
+
+  // Saved to file 3: the same 62 lines as WEIGHTS; nothing else changes.
+  session().sendKeys({"6"});
+  ASSERT_TRUE(session().waitForText("SAVE WHICH FILE (1 - 9)?")) << session().dump();
+  expectText(session().capture(), 13, 30, "SAVE WHICH FILE (1 - 9)?", brightWhite, red);
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HAS BEEN SAVED")) << session().dump();
+  expectText(session().capture(), 13, 26, "     FILE 3 HAS BEEN SAVED   ", brightWhite, red);
+  EXPECT_EQ(file("WEIGHTS3"), file("WEIGHTS"));
+  EXPECT_EQ(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder() / "WEIGHTS0"));
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HAS BEEN SAVED"));
+}
+
+}  // namespace
+}  // namespace e2e
