@@ -1,5 +1,6 @@
 #include "tutor/files/state_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -12,8 +13,13 @@ void checkStateFiles() {
   for (std::string_view name : stateFileNames) {
     const std::string file(name);
     std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (!handle) throw console::Failure(console::Failure::Kind::file, "File not found", "open " + file);
-    std::fclose(handle);
+    if (handle) {
+      std::fclose(handle);
+      continue;
+    }
+    // Only a missing file resets the set: one that is there but cannot be opened would
+    // cost the other six their contents. loadState reports it instead.
+    if (errno == ENOENT) throw console::Failure(console::Failure::Kind::file, "File not found", "open " + file);
   }
 }
 

@@ -20,7 +20,8 @@ inline constexpr std::array<std::string_view, 7> stateFileNames = {"STATUS",  "W
                                                                    "GRAPHS3", "GRAPHS4", "ERRFUNC"};
 
 // Opens each of the seven state files for reading and closes it; fails on the first one
-// missing. Arms nothing.
+// missing. A file that is there but cannot be opened passes, for the load to report.
+// Arms nothing.
 void checkStateFiles();
 // Arms UnexpectedCondition; reads STATUS into the counters and WEIGHTS into the weights.
 // Numbers read before a failure stay in memory. A pattern number outside 0 to 8 is

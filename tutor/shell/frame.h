@@ -11,7 +11,7 @@ namespace tutor {
 
 inline constexpr std::string_view productName = "DENDRA";
 // The notice of row 3 (at most 72 characters).
-inline constexpr std::string_view titleNotice = "dendra-kemtab project. Source, README and issue tracker: its repository";
+inline constexpr std::string_view titleNotice = "The dendra-kemtab project. Free software under the MIT licence";
 static_assert(titleNotice.size() <= 72);
 
 void drawTitle(console::Console& console);

@@ -124,6 +124,22 @@ TEST_F(StartUpTest, ShortStatusShowsUnexpectedConditionAndSkipsTheVersionScreen)
   EXPECT_EQ(contents("STATUS"), "5,6,1\r\n");
 }
 
+// A WEIGHTS that is there but cannot be opened (a link to itself, as a file without read
+// permission would be) is no missing file: the load reports it and nothing is reset.
+TEST_F(StartUpTest, WeightsThatCannotBeOpenedAreReportedNotReset) {
+  writeSavedState();
+  fs::remove("WEIGHTS");
+  fs::create_symlink("WEIGHTS", "WEIGHTS");
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  startUp(tutor);
+
+  EXPECT_TRUE(shown(device, 12, "UNEXPECTED CONDITION"));
+  EXPECT_FALSE(shown(device, 9, "Version 1.0"));
+  EXPECT_EQ(contents("STATUS"), "5,6,1,2,.5,.25,3\r\n");
+  for (const char* name : historyFiles) EXPECT_EQ(contents(name), ".75\r\n") << name;
+  EXPECT_TRUE(fs::is_symlink("WEIGHTS"));
+}
+
 // STATUS is a folder that cannot be replaced by a file, so the reset itself fails.
 TEST_F(StartUpTest, ResetThatFailsStopsTheRun) {
   writeSavedState();
