@@ -13,7 +13,7 @@
 #include "chart/chart_tables.h"
 #include "chart/element_file.h"
 #include "chart/screen_image.h"
-#include "bench/null_device.h"
+#include "bench/bench_support.h"
 #include "console/console.h"
 #include "console/printer/printer.h"
 #include "windows/window_library.h"
@@ -100,12 +100,8 @@ BENCHMARK(recordRead);
 void fullScreenOfText(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
-  const std::string line(80, 'x');
   for (auto _ : state) {
-    for (int row = 1; row <= 24; ++row) {
-      console.moveCursor(row, 1);
-      console.printText(line);
-    }
+    bench::printFullScreen(console);
     benchmark::DoNotOptimize(console.screen().bytes().data());
   }
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "bench/null_device.h"
+#include "bench/bench_support.h"
 #include "console/console.h"
 #include "console/number_text.h"
 
@@ -17,12 +17,8 @@ using bench::NullDevice;
 void textScreen(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
-  const std::string line(80, '\xC4');
   for (auto _ : state) {
-    for (int row = 1; row <= 25; ++row) {
-      console.moveCursor(row, 1);
-      console.printText(line);
-    }
+    bench::printFullScreen(console);
     benchmark::DoNotOptimize(console.screen().bytes().data());
   }
   state.SetItemsProcessed(state.iterations() * 2000);

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "bench/null_device.h"
+#include "bench/bench_support.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/terminal/terminal_device.h"

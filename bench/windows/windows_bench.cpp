@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench/null_device.h"
+#include "bench/bench_support.h"
 #include "console/console.h"
 #include "windows/window_library.h"
 
@@ -54,12 +54,8 @@ BENCHMARK(bareWindowOpenAndClose);
 void fullScreenPrinted(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
-  const std::string line(80, '\xC4');
   for (auto _ : state) {
-    for (int row = 1; row <= 25; ++row) {
-      console.moveCursor(row, 1);
-      console.printText(line);
-    }
+    bench::printFullScreen(console);
     benchmark::DoNotOptimize(console.screen().bytes().data());
   }
 }
