@@ -1,0 +1,10 @@
+#pragma once
+#include "tutor/tutor.h"
+
+namespace tutor {
+
+// Main-menu key "5": the graph menu and the five history graphs; it leaves by going to the
+// main menu.
+[[noreturn]] void graphMenu(Tutor& tutor);
+
+}  // namespace tutor
