@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +182,59 @@ TEST_F(WeightFiles, RandomWeightsLieInTheUnitRange) {
   }
   EXPECT_EQ(text(12, 30, 51), "WEIGHTS RANDOMIZED AND");
   EXPECT_EQ(text(14, 30, 51), "GRAPHICS FILES CLEARED");
+}
+
+
+// Every file of the folder, name and bytes, to show that a dialog left alone wrote nothing.
+std::map<std::string, std::string> folderContents() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return files;
+}
+
+TEST_F(WeightFiles, EscapeAtEitherQuestionLeavesEveryFileAsItWas) {
+  write("WEIGHTS4", "1\r\n");
+  const auto before = folderContents();
+  device.keyWhenText(escape, "SAVE WHICH FILE (1 - 9)?");
+  saveWeightFile(tutor);
+  EXPECT_EQ(folderContents(), before);
+  device.keyWhenText(escape, "LOAD WHICH FILE (0 - 9)?");
+  loadWeightFile(tutor);
+  EXPECT_EQ(folderContents(), before);
+}
+
+TEST_F(WeightFiles, StandardWeightsReadBackAsTheirTable) {
+  // The standard table, typed in as published: inputs i = 1..4 by middle m = 1..5, then
+  // middle m = 1..6 by output o = 1..7.
+  const float input[4][5] = {{-0.2792767f, 0.9153461f, 2.224281f, 1.100384f, 0.3775082f},
+                             {-2.069243f, -0.8519196f, -1.717401f, -1.090526f, -1.132011f},
+                             {0.2347449f, -1.362939f, -0.2905856f, 0.4163113f, -1.286873f},
+                             {0.421998f, 0.522578f, 0.8612873f, -0.9347816f, 0.7313215f}};
+  const float output[6][7] = {
+      {4.462227f, -0.5876148f, 28.93355f, -26.25801f, 7.753056f, 0.7776002f, -20.49094f},
+      {12.58429f, 12.82519f, -8.821654f, 15.04311f, -6.926095f, -15.73495f, -10.69355f},
+      {6.948497f, -20.6617f, -8.82129f, 9.937766f, 16.74795f, -16.49924f, 15.91217f},
+      {-0.5484012f, -14.4423f, -4.794161f, -8.921018f, 19.78724f, -3.420782f, 8.830307f},
+      {13.98968f, 18.4739f, 1.384388f, 3.34035f, -11.62787f, -10.51779f, -17.41459f},
+      {-25.60364f, -1.199867f, -5.769107f, -9.618907f, -20.66426f, 12.21919f, -1.141041f}};
+  device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
+  loadStandardWeights(tutor);
+  NumberReader weights("WEIGHTS");
+  Network saved;
+  readWeights(weights, saved);
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) {
+      EXPECT_EQ(saved.inputLayerWeight[i][m], input[i - 1][m - 1]) << i << "," << m;
+      EXPECT_EQ(tutor.network.inputLayerWeight[i][m], input[i - 1][m - 1]) << i << "," << m;
+    }
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) {
+      EXPECT_EQ(saved.outputLayerWeight[m][o], output[m - 1][o - 1]) << m << "," << o;
+      EXPECT_EQ(tutor.network.outputLayerWeight[m][o], output[m - 1][o - 1]) << m << "," << o;
+    }
 }
 
 }  // namespace
