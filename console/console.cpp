@@ -33,7 +33,11 @@ void Console::setColours(std::optional<int> foreground, std::optional<int> backg
 }
 
 void Console::clearScreen() {
-  screen_.fill(' ', attribute());
+  if (graphicsShowing_) {
+    graphics_.clear();
+  } else {
+    screen_.fill(' ', attribute());
+  }
   row_ = 1;
   column_ = 1;
 }
@@ -47,7 +51,11 @@ void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
 
 void Console::writeCharacter(std::uint8_t character) {
   if (column_ == TextScreen::columns + 1) lineEnd();
-  screen_.put(row_, column_, character, attribute());
+  if (graphicsShowing_) {
+    graphics_.putCharacter(row_, column_, character);
+  } else {
+    screen_.put(row_, column_, character, attribute());
+  }
   ++column_;
 }
 
@@ -55,14 +63,22 @@ void Console::lineEnd() {
   column_ = 1;
   if (row_ == 25) row_ = 24;
   if (row_ == 24) {
-    screen_.scrollUp(1, 24, attribute());
+    if (graphicsShowing_) {
+      graphics_.scrollUp(1, 24);
+    } else {
+      screen_.scrollUp(1, 24, attribute());
+    }
   } else {
     ++row_;
   }
 }
 
 void Console::present() {
-  device_.present(screen_, border_);
+  if (graphicsShowing_) {
+    device_.presentGraphics(graphics_);
+  } else {
+    device_.present(screen_, border_);
+  }
   lastPresent_ = std::chrono::steady_clock::now();
 }
 
@@ -89,6 +105,21 @@ void Console::waitAnyKey() { waitKey(); }
 void Console::flushKeys() {
   while (!device_.pollKey().empty()) {
   }
+}
+
+void Console::enterGraphicsScreen() {
+  if (!device_.hasGraphics()) {
+    throw Failure(Failure::Kind::device, "Device unavailable", "graphics screen (no colour graphics display)");
+  }
+  graphicsShowing_ = true;
+  clearScreen();
+  present();
+}
+
+void Console::leaveGraphicsScreen() {
+  graphicsShowing_ = false;
+  clearScreen();
+  present();
 }
 
 void Console::beep() { device_.bell(); }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/graphics.h"
 #include "console/keys.h"
 #include "console/print_target.h"
 #include "console/screen.h"
@@ -33,6 +34,7 @@ class Console : public PrintTarget {
   // Omitted values keep the current one. Out of range is a program fault.
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                   std::optional<int> border = std::nullopt);
+  // On the graphics screen: every pixel off, cursor at row 1, column 1.
   void clearScreen();
   // Row 1 to 25, column 1 to 80; out of range is a program fault.
   void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
@@ -55,9 +57,20 @@ class Console : public PrintTarget {
   // Shows the screen model now.
   void present();
 
+  // The graphics screen, cleared; until it is left, the cursor and every print work on
+  // its text cells. Fails (device) when the device cannot show graphics.
+  void enterGraphicsScreen();
+  // Back to the text screen, cleared in the current colours.
+  void leaveGraphicsScreen();
+  bool graphicsShowing() const { return graphicsShowing_; }
+  GraphicsScreen& graphics() { return graphics_; }
+  const GraphicsScreen& graphics() const { return graphics_; }
+
  private:
   Device& device_;
   TextScreen screen_;
+  GraphicsScreen graphics_;
+  bool graphicsShowing_ = false;
   int foreground_ = 7;
   int background_ = 0;
   int border_ = 0;

@@ -19,12 +19,16 @@ struct MouseStatus {
   int motionY = 0;
 };
 
+class GraphicsScreen;
+
 class Device {
  public:
   virtual ~Device() = default;
 
   // Show the screen; `border` is the colour of the surround (0 to 15).
   virtual void present(const TextScreen& screen, int border) = 0;
+  // Show the graphics screen in place of the text screen, until the next present.
+  virtual void presentGraphics(const GraphicsScreen&) {}
 
   // Non-blocking: the next key, or an empty key when none is waiting.
   virtual Key pollKey() = 0;

@@ -26,6 +26,18 @@ void ScriptedDevice::present(const TextScreen& screen, int border) {
   if (!keepAll_) presented_.clear();
   presented_.push_back(screen);
   lastBorder_ = border;
+  showingGraphics_ = false;
+}
+
+void ScriptedDevice::presentGraphics(const GraphicsScreen& screen) {
+  lastGraphics_ = screen;
+  ++graphicsPresented_;
+  showingGraphics_ = true;
+}
+
+const GraphicsScreen& ScriptedDevice::lastGraphics() const {
+  if (graphicsPresented_ == 0) throw std::logic_error("no graphics screen was presented");
+  return lastGraphics_;
 }
 
 const TextScreen& ScriptedDevice::lastPresented() const {

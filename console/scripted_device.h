@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/device.h"
+#include "console/graphics.h"
 
 namespace console {
 
@@ -33,6 +34,7 @@ class ScriptedDevice : public Device {
   void watch(const TextScreen* live) { live_ = live; }
 
   void present(const TextScreen& screen, int border) override;
+  void presentGraphics(const GraphicsScreen& screen) override;
   Key pollKey() override;
   bool keyWaiting() override;
   bool waitForInput(std::chrono::milliseconds timeout) override;
@@ -52,6 +54,11 @@ class ScriptedDevice : public Device {
 
   const std::vector<TextScreen>& presented() const { return presented_; }
   const TextScreen& lastPresented() const;
+  // The graphics screen last presented, and how often one was.
+  const GraphicsScreen& lastGraphics() const;
+  int graphicsPresented() const { return graphicsPresented_; }
+  // Whether the last thing presented was the graphics screen.
+  bool showingGraphics() const { return showingGraphics_; }
   int lastBorder() const { return lastBorder_; }
   int bells() const { return bells_; }
   struct Tone {
@@ -78,6 +85,9 @@ class ScriptedDevice : public Device {
 
   std::deque<Step> script_;
   std::vector<TextScreen> presented_;
+  GraphicsScreen lastGraphics_;
+  int graphicsPresented_ = 0;
+  bool showingGraphics_ = false;
   std::vector<Tone> tones_;
   std::deque<MouseStatus> mouse_;
   MouseStatus lastMouse_{};

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -16,11 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/graphics.h"
 #include "console/terminal/ascii_fallback.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/key_decoder.h"
@@ -93,6 +96,7 @@ class CursesDevice final : public TerminalDevice {
   ~CursesDevice() override { restore(); }
 
   void present(const TextScreen& screen, int border) override;
+  void presentGraphics(const GraphicsScreen& screen) override;
   Key pollKey() override;
   bool keyWaiting() override;
   bool waitForInput(std::chrono::milliseconds timeout) override;
@@ -109,6 +113,7 @@ class CursesDevice final : public TerminalDevice {
   void handleResize();
   void paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void paintAll(const TextScreen& screen, int border);
+  void paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute);
   void paintNotice();
   void fillWith(int pair);
 
@@ -134,6 +139,12 @@ class CursesDevice final : public TerminalDevice {
   TextScreen painted_;
   int paintedBorder_ = -1;
   bool paintedValid_ = false;
+
+  // The graphics screen, while it shows: one glyph per 8 x 8 cell.
+  GraphicsScreen wantedGraphics_;
+  bool showingGraphics_ = false;
+  std::array<char32_t, TextScreen::cellCount> paintedGlyphs_{};
+  bool glyphsValid_ = false;
 
   Clock::time_point lastTone_{};
   // When the terminal was last asked for input by a poll that does not wait.
@@ -331,9 +342,12 @@ void CursesDevice::handleResize() {
   }
   placement_ = placeScreen(LINES, COLS);
   paintedValid_ = false;
+  glyphsValid_ = false;
   ::clearok(curscr, TRUE);
   if (!placement_.fits) {
     paintNotice();
+  } else if (showingGraphics_) {
+    presentGraphics(wantedGraphics_);
   } else if (haveWanted_) {
     present(wanted_, wantedBorder_);
   } else {
@@ -349,6 +363,8 @@ void CursesDevice::present(const TextScreen& screen, int border) {
   wanted_ = screen;
   wantedBorder_ = border;
   haveWanted_ = true;
+  showingGraphics_ = false;
+  glyphsValid_ = false;
   if (!placement_.fits) return;  // the notice stands until the terminal grows
   if (!paintedValid_ || border != paintedBorder_) {
     paintAll(screen, border);
@@ -362,6 +378,53 @@ void CursesDevice::present(const TextScreen& screen, int border) {
   painted_ = screen;
   paintedBorder_ = border;
   paintedValid_ = true;
+  ::wnoutrefresh(stdscr);
+  ::doupdate();
+}
+
+void CursesDevice::paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute) {
+  const CellStyle style = cellStyle(mode_, attribute);
+  const attr_t attributes = style.bold ? A_BOLD : A_NORMAL;
+  const int y = placement_.top + row - 1;
+  const int x = placement_.left + column - 1;
+  if (utf8_) {
+    const wchar_t shown[2] = {static_cast<wchar_t>(glyph), L'\0'};
+    cchar_t cell;
+    ::setcchar(&cell, shown, attributes, static_cast<short>(style.pair), nullptr);
+    ::mvwadd_wch(stdscr, y, x, &cell);
+  } else {
+    // Without UTF-8 there is no graphics screen to ask for; this keeps a stray one legible.
+    const chtype shown = glyph < 0x80 ? static_cast<chtype>(glyph) : static_cast<chtype>('#');
+    ::mvwaddch(stdscr, y, x, shown | attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
+  }
+}
+
+// A cell holding a character shows it; any other cell shows its pixels in braille.
+void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
+  if (!open_) return;
+  handleResize();
+  wantedGraphics_ = screen;
+  showingGraphics_ = true;
+  paintedValid_ = false;
+  if (!placement_.fits) return;
+  constexpr std::uint8_t whiteOnBlack = makeAttribute(15, 0);
+  if (!glyphsValid_) fillWith(borderPair(mode_, 0));
+  for (int row = 1; row <= GraphicsScreen::rows; ++row) {
+    for (int column = 1; column <= GraphicsScreen::columns; ++column) {
+      const std::optional<std::uint8_t> text = screen.text(row, column);
+      char32_t glyph = U' ';
+      if (text && *text != ' ' && *text != 0) {
+        glyph = cp437ToUnicode(*text);
+      } else if (const char32_t dots = brailleGlyph(screen, row, column); dots != U'\u2800') {
+        glyph = dots;
+      }
+      char32_t& painted = paintedGlyphs_[static_cast<std::size_t>((row - 1) * GraphicsScreen::columns + column - 1)];
+      if (glyphsValid_ && painted == glyph) continue;
+      paintGlyph(row, column, glyph, whiteOnBlack);
+      painted = glyph;
+    }
+  }
+  glyphsValid_ = true;
   ::wnoutrefresh(stdscr);
   ::doupdate();
 }

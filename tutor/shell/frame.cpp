@@ -17,7 +17,10 @@ void printAt(console::Console& console, int row, int column, std::string_view te
   console.printText(text);
 }
 
-void switchToTextScreen(console::Console& console) { console.clearScreen(); }
+void switchToTextScreen(console::Console& console) {
+  if (console.graphicsShowing()) console.leaveGraphicsScreen();
+  console.clearScreen();
+}
 
 void drawTitle(console::Console& console) {
   console.clearScreen();

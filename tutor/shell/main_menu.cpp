@@ -5,6 +5,7 @@
 
 #include "console/failure.h"
 #include "tutor/files/weight_files.h"
+#include "tutor/graphs/graph_menu.h"
 #include "tutor/network/test_screen.h"
 #include "tutor/network/training_screen.h"
 #include "tutor/shell/error_trap.h"
@@ -49,6 +50,7 @@ constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
     {'2', trainingRun},
     {'3', testScreen},
+    {'5', graphMenu},
     {'6', saveWeightFile},
     {'7', loadWeightFile},
     {'8', loadStandardWeights},

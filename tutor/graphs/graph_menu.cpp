@@ -1,0 +1,80 @@
+#include "tutor/graphs/graph_menu.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "tutor/graphs/history_graph.h"
+#include "tutor/shell/frame.h"
+
+namespace tutor {
+
+namespace {
+
+struct MenuText {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+constexpr MenuText menuTexts[] = {
+    {7, 17, "GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA"},
+    {12, 17, "[1] VIEW GRAPH OF AVERAGE ERROR"},
+    {14, 17, "[2] VIEW GRAPH OF INPUT LAYER WEIGHT (1,1)"},
+    {16, 17, "[3] VIEW GRAPH OF MIDDLE NEURON (1) TRANSFER VALUE"},
+    {18, 17, "[4] VIEW GRAPH OF OUTPUT LAYER WEIGHT (1,1)"},
+    {20, 17, "[5] VIEW GRAPH OF OUTPUT NEURON (1) TRANSFER VALUE"},
+};
+
+constexpr int cyclesNeeded = 5;
+constexpr std::uint8_t escape = 27;
+
+[[noreturn]] void unavailableNotice(console::Console& console) {
+  console.setColours(15, 1, 1);
+  clearPanel(console);
+  console.setColours(15, 4, 1);
+  messageBox(console);
+  printAt(console, 12, 23, "GRAPHICAL FUNCTIONS UNAVAILABLE UNTIL");
+  printAt(console, 14, 23, " AFTER AT LEAST FIVE TRAINING CYCLES");
+  console.waitAnyKey();
+  throw GoToMainMenu{};
+}
+
+void drawGraphMenu(console::Console& console) {
+  console.clearScreen();
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  console.setColours(15, 4, 1);
+  clearPanel(console);
+  drawPanelFrame(console);
+  drawPanelDivider(console, 9);
+  for (const MenuText& text : menuTexts) printAt(console, text.row, text.column, text.text);
+}
+
+// The graph a key asks for, 0 for none.
+int graphOfKey(console::Key key) {
+  for (int graph = 1; graph <= historyGraphCount; ++graph) {
+    if (key.is(static_cast<char>('0' + graph))) return graph;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void graphMenu(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  for (;;) {
+    tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+    if (tutor.counters.trainingCycle < cyclesNeeded) unavailableNotice(console);
+    drawGraphMenu(console);
+    console.flushKeys();
+    int graph = 0;
+    while (graph == 0) {
+      const console::Key key = console.waitKey();
+      if (key.is(static_cast<char>(escape))) throw GoToMainMenu{};
+      graph = graphOfKey(key);
+    }
+    showHistoryGraph(tutor, graph);
+  }
+}
+
+}  // namespace tutor
