@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "tutor/analysis/analysis_menu.h"
 #include "tutor/files/weight_files.h"
 #include "tutor/network/test_screen.h"
 #include "tutor/network/training_screen.h"
@@ -49,6 +50,7 @@ constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
     {'2', trainingRun},
     {'3', testScreen},
+    {'4', numericalAnalysisMenu},
     {'6', saveWeightFile},
     {'7', loadWeightFile},
     {'8', loadStandardWeights},
