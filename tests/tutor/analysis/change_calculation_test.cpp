@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis_fixture.h"
+#include "console/number_text.h"
 
 namespace tutor::testing {
 namespace {
@@ -167,6 +168,44 @@ TEST_F(ChangeCalculationTest, EscapeAtTheFirstQuestionLeavesAtOnce) {
     EXPECT_EQ(run.device.keysLeft(), 1u);
     EXPECT_TRUE(ShellFixture::textOn(run.console.screen(), 14, 30, "DESIGNATE THE CONNECTION"));
   }
+}
+
+// The screens spell out the learning step's formulas; after a real step they agree with
+// the changes it stored, to the four decimals shown.
+TEST(ChangeCalculationAgreement, BothScreensMatchTheLastLearningStep) {
+  AnalysisRig trained;
+  Network& n = trained.tutor.network;
+  drawRandomWeights(n, 4321.5);
+  trained.tutor.counters.patternNumber = 6;
+  forwardPass(n, trained.tutor.patterns, 6);
+  learningStep(n);
+
+  int nonZero = 0;
+  auto shownChange = [&](void (*show)(Tutor&), int first, int second, int row, int column) {
+    AnalysisRig run;
+    run.tutor.network = n;
+    run.tutor.counters = trained.tutor.counters;
+    run.device.type(std::string{char('0' + first), char('0' + second), ' '});
+    show(run.tutor);
+    const std::string text = run.console.screen().text(row, column, column + 6);
+    if (text != "+0.0000" && text != "-0.0000") ++nonZero;
+    return text;
+  };
+  for (int m = 1; m <= 6; ++m) {
+    for (int o = 1; o <= 7; ++o) {
+      EXPECT_EQ(shownChange(showOutputChangeCalculation, m, o, 17, 21),
+                console::maskedText("+#.####", n.outputLayerChange[m][o]))
+          << m << "," << o;
+    }
+  }
+  for (int i = 1; i <= 4; ++i) {
+    for (int m = 1; m <= 5; ++m) {
+      EXPECT_EQ(shownChange(showInputChangeCalculation, i, m, 13, 25),
+                console::maskedText("+#.####", n.inputLayerChange[i][m]))
+          << i << "," << m;
+    }
+  }
+  EXPECT_GT(nonZero, 40);  // the step really changed the weights it is compared on
 }
 
 }  // namespace
