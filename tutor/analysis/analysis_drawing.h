@@ -23,8 +23,7 @@ void putAt(console::Console& console, int row, int column, char character);
 
 // A ruled line `width` columns wide: `left`, `fill`, `right`, with `joint` at the given
 // columns (counted from 1, like the screen's).
-std::string ruledLine(int width, char left, char fill, char right, char joint = 0,
-                      std::span<const int> joints = {});
+std::string ruledLine(int width, char left, char fill, char right, char joint = 0, std::span<const int> joints = {});
 
 // Title band and the red panel in its frame, the way every calculation screen opens.
 void drawCalculationPanel(console::Console& console);

@@ -20,9 +20,8 @@ struct ScreenKey {
 };
 
 constexpr ScreenKey screenKeys[] = {
-    {'1', showTransferValues},    {'2', showWeights},
-    {'3', showWeightChanges},     {'4', showMiddleCalculation},
-    {'5', showOutputCalculation}, {'6', showOutputChangeCalculation},
+    {'1', showTransferValues},         {'2', showWeights},           {'3', showWeightChanges},
+    {'4', showMiddleCalculation},      {'5', showOutputCalculation}, {'6', showOutputChangeCalculation},
     {'7', showInputChangeCalculation},
 };
 

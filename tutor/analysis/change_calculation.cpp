@@ -128,9 +128,8 @@ void showOutputRows(console::Console& console, const Tutor& tutor, int m, int o)
   printMaskedAt(console, 14, 61, "#.####", storeSingle(square, "OUTPUT squared"));
   putAt(console, 14, 9, cp437::delta);
   constexpr PlacedText texts[] = {
-      {14, 10, " WEIGHT ="}, {17, 18, "= ("},   {17, 28, ")"},     {14, 20, "("},
-      {14, 28, "-"},         {14, 36, ") * ("}, {14, 47, ") * ("}, {14, 59, "-"},
-      {14, 67, ") * 4"},
+      {14, 10, " WEIGHT ="}, {17, 18, "= ("},   {17, 28, ")"}, {14, 20, "("},     {14, 28, "-"},
+      {14, 36, ") * ("},     {14, 47, ") * ("}, {14, 59, "-"}, {14, 67, ") * 4"},
   };
   printTexts(console, texts);
 }
@@ -208,7 +207,8 @@ void showInputChangeCalculation(Tutor& tutor) {
   const Designated designated = designate(console, inputConnection);
   if (designated.first == 0) return;
   if (designated.second == middleCount) {
-    showNotice(console, {12, 24, "MIDDLE NEURON (6) IS A BIAS NEURON"}, {14, 23, "IT THEREFORE HAS NO INCOMING WEIGHTS"});
+    showNotice(console, {12, 24, "MIDDLE NEURON (6) IS A BIAS NEURON"},
+               {14, 23, "IT THEREFORE HAS NO INCOMING WEIGHTS"});
     return;
   }
   drawResultFrame(console, inputConnection, designated);

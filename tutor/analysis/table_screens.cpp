@@ -132,7 +132,8 @@ void showWeightChanges(Tutor& tutor) {
   const Network& n = tutor.network;
   drawWeightGrid(console, {6, 20, "CHANGES IN WEIGHTS LEADING INTO EACH NEURON"});
   for (int m = 1; m <= middleCount - 1; ++m) {
-    for (int i = 1; i <= inputCount; ++i) printMaskedAt(console, 9 + m, 11 + 10 * i, "+##.####", n.inputLayerChange[i][m]);
+    for (int i = 1; i <= inputCount; ++i)
+      printMaskedAt(console, 9 + m, 11 + 10 * i, "+##.####", n.inputLayerChange[i][m]);
   }
   for (int o = 1; o <= outputCount; ++o) {
     for (int m = 1; m <= middleCount; ++m) {

@@ -166,7 +166,8 @@ void showLayerCalculation(Tutor& tutor, const Layer& layer) {
   const int n = chooseNeuron(console, layer);
   if (n == 0) return;
   if (n == 6 && layer.biasKey) {
-    showNotice(console, {12, 24, "MIDDLE NEURON (6) IS A BIAS NEURON"}, {14, 22, "ITS TRANSFER VALUE IS THEREFORE 1.0000"});
+    showNotice(console, {12, 24, "MIDDLE NEURON (6) IS A BIAS NEURON"},
+               {14, 22, "ITS TRANSFER VALUE IS THEREFORE 1.0000"});
     return;
   }
   showCalculation(console, tutor.network, layer, n);
