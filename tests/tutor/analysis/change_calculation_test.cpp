@@ -39,7 +39,8 @@ TEST_F(ChangeCalculationTest, OutputLayerDesignationAsksTwiceIgnoringKeysOutOfRa
       {7, 1, ("\xCC" + doubleRule + "\xB9").c_str()},
   }));
   EXPECT_TRUE(blankOver(shown[0], 20, 26, 20, 58));
-  EXPECT_TRUE(textsOn(shown[2], {{17, 25, "\xB3      From middle neuron 6 "}, {20, 25, "\xB3  to which output neuron (1-7)?"}}));
+  EXPECT_TRUE(textsOn(shown[2], {{17, 25, "\xB3      From middle neuron 6 "},
+                                 {20, 25, "\xB3  to which output neuron (1-7)?"}}));
   EXPECT_TRUE(blankOver(shown[2], 17, 53, 17, 58));
 
   EXPECT_TRUE(texts({

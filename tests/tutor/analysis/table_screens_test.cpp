@@ -35,7 +35,9 @@ TEST_F(TableScreenTest, TransferValuesShowTheBiasesAsOneInAGridOf79Columns) {
       {9, 40, 206}, {9, 53, 206}, {9, 79, 185}, {16, 66, 186}, {17, 1, 200}, {17, 53, 202},
       {17, 78, 205}, {17, 79, 188},
   };
-  for (const auto& [row, column, code] : ruled) EXPECT_EQ(screen().character(row, column), code) << int(row) << "," << int(column);
+  for (const auto& [row, column, code] : ruled) {
+    EXPECT_EQ(screen().character(row, column), code) << int(row) << "," << int(column);
+  }
   EXPECT_TRUE(attributeOver(screen(), 5, 1, 17, 79, whiteOnRed));
   EXPECT_TRUE(attributeOver(screen(), 5, 80, 25, 80, whiteOnBlue));
   EXPECT_TRUE(attributeOver(screen(), 18, 1, 25, 80, whiteOnBlue));
