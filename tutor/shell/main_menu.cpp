@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "tutor/analysis/analysis_menu.h"
 #include "tutor/files/weight_files.h"
 #include "tutor/graphs/graph_menu.h"
 #include "tutor/network/test_screen.h"
@@ -50,6 +51,7 @@ constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
     {'2', trainingRun},
     {'3', testScreen},
+    {'4', numericalAnalysisMenu},
     {'5', graphMenu},
     {'6', saveWeightFile},
     {'7', loadWeightFile},

@@ -1,0 +1,47 @@
+#include "tutor/analysis/analysis_drawing.h"
+
+#include "tutor/shell/frame.h"
+
+namespace tutor::analysis {
+
+void printTexts(console::Console& console, std::span<const PlacedText> texts) {
+  for (const PlacedText& text : texts) printAt(console, text.row, text.column, text.text);
+}
+
+void printMaskedAt(console::Console& console, int row, int column, std::string_view mask, double value) {
+  console.moveCursor(row, column);
+  console.printMasked(mask, value);
+}
+
+void putAt(console::Console& console, int row, int column, char character) {
+  printAt(console, row, column, std::string_view(&character, 1));
+}
+
+std::string ruledLine(int width, char left, char fill, char right, char joint, std::span<const int> joints) {
+  std::string line(static_cast<std::size_t>(width), fill);
+  for (int column : joints) line[static_cast<std::size_t>(column - 1)] = joint;
+  line.front() = left;
+  line.back() = right;
+  return line;
+}
+
+void drawCalculationPanel(console::Console& console) {
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  console.setColours(15, 4, 1);
+  clearPanel(console);
+  drawPanelFrame(console);
+  drawPanelDivider(console, 7);
+}
+
+void showNotice(console::Console& console, const PlacedText& first, const PlacedText& second) {
+  console.clearScreen();
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  messageBox(console);
+  printAt(console, first.row, first.column, first.text);
+  printAt(console, second.row, second.column, second.text);
+  console.waitAnyKey();
+}
+
+}  // namespace tutor::analysis
