@@ -102,6 +102,12 @@ class Dendra : public ::testing::Test {
     ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   }
   std::string file(std::string_view name) { return readFile(folder() / name); }
+  // Waits until `text` stands at (row, column); for texts that other screens hold elsewhere.
+  bool waitForTextAt(int row, int column, std::string_view text) {
+    return session().waitUntil([&](const PaneCapture& pane) {
+      return pane.text(row, column, column + glyphCount(text) - 1) == text;
+    });
+  }
 
   // Every cell of `text` at (row, column), in foreground on background.
   static void expectText(const PaneCapture& pane, int row, int column, std::string_view text, int foreground,
@@ -435,6 +441,152 @@ TEST_F(Dendra, StandardWeightsAnswerEveryColourAndSaveToAWeightFile) {
   EXPECT_EQ(file("STATUS"), "0,0,0,0,0,0,0\r\n");
   EXPECT_FALSE(std::filesystem::exists(folder() / "WEIGHTS0"));
   ASSERT_NO_FATAL_FAILURE(backToMenu("HAS BEEN SAVED"));
+}
+
+TEST_F(Dendra, NumericalAnalysisOpensAfterOnePatternAndShowsItsTransferValues) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendKeys({"4"});
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL")) << session().dump();
+  PaneCapture pane = session().capture();
+  expectText(pane, 12, 22, "NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL", brightWhite, red);
+  expectText(pane, 14, 22, "NETWORK TRAINED ON AT LEAST ONE PATTERN", brightWhite, red);
+  EXPECT_EQ(pane.at(9, 18).glyph + pane.at(9, 64).glyph + pane.at(17, 18).glyph + pane.at(17, 64).glyph, "╔╗╚╝");
+  // The menu's panel has turned blue around the box; the title stays.
+  for (const auto& [row, column] : {std::pair{5, 1}, std::pair{12, 17}, std::pair{23, 80}}) {
+    EXPECT_EQ(pane.at(row, column).glyph, " ") << row << "," << column;
+    EXPECT_EQ(pane.at(row, column).background, pc(blue)) << row << "," << column;
+  }
+  expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL"));
+
+  // One pattern is training enough.
+  session().sendText("2q");
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
+      << session().dump();
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  session().sendKeys({"4"});
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+  pane = session().capture();
+  struct Text {
+    int row, column;
+    std::string_view text;
+  };
+  const Text menu[] = {
+      {6, 26, "NUMERICAL ANALYSIS OF NETWORK"},
+      {9, 17, "[1] TRANSFER VALUES OF NEURONS"},
+      {11, 17, "[2] CONNECTION WEIGHTS BETWEEN NEURONS"},
+      {13, 17, "[3] CHANGES IN CONNECTION WEIGHTS"},
+      {15, 17, "[4] CALCULATION OF MIDDLE NEURON TRANSFER VALUES"},
+      {17, 17, "[5] CALCULATION OF OUTPUT NEURON TRANSFER VALUES"},
+      {19, 17, "[6] CALCULATION OF OUTPUT LAYER WEIGHT CHANGES"},
+      {21, 17, "[7] CALCULATION OF INTPUT LAYER WEIGHT CHANGES"},
+  };
+  for (const Text& t : menu) expectText(pane, t.row, t.column, t.text, brightWhite, red);
+  EXPECT_EQ(pane.text(7, 1, 2) + pane.text(7, 79, 80), "╠══╣");
+  EXPECT_EQ(pane.at(23, 1).glyph + pane.at(23, 80).glyph, "╚╝");
+
+  session().sendKeys({"1"});
+  // The menu holds the same words further right, in its fourth line.
+  ASSERT_TRUE(waitForTextAt(6, 30, "NEURON TRANSFER VALUES")) << session().dump();
+  pane = session().capture();
+  const Text table[] = {
+      {6, 30, "NEURON TRANSFER VALUES"}, {8, 5, "INPUT"}, {8, 18, "VALUE "}, {8, 31, "MIDDLE"},
+      {8, 44, "VALUE "}, {8, 57, "OUTPUT"}, {8, 70, "VALUE"},
+      // Pattern 1 is blue alone; the bias input and the bias middle neuron are always 1.
+      {10, 6, "(1)"}, {10, 18, "1.0000"}, {11, 18, "0.0000"}, {12, 18, "0.0000"}, {13, 6, "(4)"}, {13, 18, "1.0000"},
+      {15, 32, "(6)"}, {15, 44, "1.0000"}, {16, 58, "(7)"},
+  };
+  for (const Text& t : table) expectText(pane, t.row, t.column, t.text, brightWhite, red);
+  EXPECT_EQ(pane.text(5, 1, 1) + pane.text(5, 79, 79), "╔╗");
+  EXPECT_EQ(pane.text(7, 14, 14) + pane.text(9, 40, 40) + pane.text(16, 66, 66) + pane.text(17, 53, 53), "╦╬║╩");
+  EXPECT_EQ(pane.text(17, 1, 1) + pane.text(17, 79, 79), "╚╝");
+  EXPECT_EQ(pane.text(14, 15, 26), repeated(" ", 12));  // no fifth input
+  // Column 80 is left to the title's blue.
+  for (int row = 5; row <= 17; ++row) {
+    EXPECT_EQ(pane.at(row, 80).glyph, " ") << "row " << row;
+    EXPECT_EQ(pane.at(row, 80).background, pc(blue)) << "row " << row;
+  }
+  const std::string seventhOutput = pane.text(16, 70, 75);
+  EXPECT_TRUE(seventhOutput.starts_with("0.") || seventhOutput == "1.0000") << seventhOutput;
+  session().sendKeys({"Space"});
+  ASSERT_TRUE(waitForTextAt(6, 26, "NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+
+  // The output calculation reaches the value the table showed, from the weights before
+  // the learning step.
+  session().sendKeys({"5"});
+  ASSERT_TRUE(session().waitForText("Which neuron (1 - 7)?")) << session().dump();
+  session().sendKeys({"7"});
+  ASSERT_TRUE(session().waitForText("OUTPUT NEURON (7) TRANSFER VALUE")) << session().dump();
+  pane = session().capture();
+  expectText(pane, 22, 38, "=  " + seventhOutput, brightWhite, red);
+  expectText(pane, 13, 8, "(6)      │   1.00000000     x", brightWhite, red);
+  session().sendKeys({"Space"});
+  ASSERT_TRUE(session().waitForTextGone("OUTPUT NEURON (7) TRANSFER VALUE")) << session().dump();
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+
+  session().sendKeys({"Escape"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  EXPECT_FALSE(session().capture().contains("NUMERICAL ANALYSIS OF NETWORK"));
+}
+
+TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
+  prepare();
+  writeFile(folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
+  writeFile(folder() / "WEIGHTS", weights);
+  for (const char* name : historyFiles) writeFile(folder() / name, "");
+  writeFile(folder() / "GRAPHS1", "1\r\n1.1\r\n1.2\r\n1.3\r\n1.4\r\n1.5\r\n1.6\r\n1.7\r\n1.8\r\n");
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  const std::string notice = session().capture().text(3, 5, 76);
+
+  session().sendKeys({"5"});
+  ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
+  PaneCapture pane = session().capture();
+  expectText(pane, 7, 17, "GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA", brightWhite, red);
+  expectText(pane, 14, 17, "[2] VIEW GRAPH OF INPUT LAYER WEIGHT (1,1)", brightWhite, red);
+  EXPECT_EQ(pane.at(9, 1).glyph + pane.at(9, 80).glyph, "╠╣");
+
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("MAXIMUM = ")) << session().dump();
+  pane = session().capture();
+  expectText(pane, 4, 3, "MAXIMUM = +1.8000", brightWhite, 0);
+  expectText(pane, 4, 55, "INPUT LAYER WEIGHT (1,1)", brightWhite, 0);
+  EXPECT_EQ(pane.text(4, 20, 54), repeated(" ", 35));
+  // The frame's bottom line runs along pixel row 199, through the blanks of row 25's texts.
+  EXPECT_EQ(pane.text(25), "⣇⣀MINIMUM⣀=⣀+1.0000" + repeated("⣀", 46) + "CYCLES⣀=⣀⣀⣀⣀9⣀⣸");
+  // The frame on the pane's edge, the rule on pixel row 21 (text row 3), the notice on row 2.
+  EXPECT_EQ(pane.text(1), "⡏" + repeated("⠉", 78) + "⢹");
+  EXPECT_EQ(pane.text(3), "⡧" + repeated("⠤", 78) + "⢼");
+  EXPECT_EQ(pane.text(2, 1, 4) + pane.text(2, 80, 80), "⡇   ⢸");
+  EXPECT_EQ(pane.text(2, 5, 76), notice);
+  for (int row = 4; row <= 24; ++row) {
+    EXPECT_EQ(pane.at(row, 1).glyph + pane.at(row, 80).glyph, "⡇⢸") << "row " << row;
+  }
+  // Nine points from (74, 185) to (629, 35), each a single dot of its cell.
+  struct Dot {
+    int row, column;
+    const char* glyph;
+  };
+  const Dot dots[] = {
+      {24, 10, "⠁"}, {21, 19, "⡀"}, {19, 27, "⠐"}, {17, 36, "⠁"}, {14, 45, "⡀"},
+      {12, 53, "⠐"}, {10, 62, "⠁"}, {7, 71, "⡀"},  {5, 79, "⠐"},
+  };
+  for (int row = 5; row <= 24; ++row) {
+    for (int column = 2; column <= 79; ++column) {
+      std::string wanted = " ";
+      for (const Dot& dot : dots) {
+        if (dot.row == row && dot.column == column) wanted = dot.glyph;
+      }
+      EXPECT_EQ(pane.at(row, column).glyph, wanted) << row << "," << column;
+    }
+  }
+
+  session().sendKeys({"Space"});
+  ASSERT_TRUE(session().waitForTextGone("MAXIMUM = ")) << session().dump();
+  ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
+  session().sendKeys({"Escape"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 }
 
 }  // namespace
