@@ -4,10 +4,6 @@
 
 namespace tutor::analysis {
 
-void printTexts(console::Console& console, std::span<const PlacedText> texts) {
-  for (const PlacedText& text : texts) printAt(console, text.row, text.column, text.text);
-}
-
 void printMaskedAt(console::Console& console, int row, int column, std::string_view mask, double value) {
   console.moveCursor(row, column);
   console.printMasked(mask, value);

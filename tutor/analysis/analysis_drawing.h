@@ -8,16 +8,10 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "tutor/shell/frame.h"
 
 namespace tutor::analysis {
 
-struct PlacedText {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-void printTexts(console::Console& console, std::span<const PlacedText> texts);
 void printMaskedAt(console::Console& console, int row, int column, std::string_view mask, double value);
 void putAt(console::Console& console, int row, int column, char character);
 

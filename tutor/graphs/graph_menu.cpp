@@ -10,13 +10,7 @@ namespace tutor {
 
 namespace {
 
-struct MenuText {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-constexpr MenuText menuTexts[] = {
+constexpr PlacedText menuTexts[] = {
     {7, 17, "GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA"},
     {12, 17, "[1] VIEW GRAPH OF AVERAGE ERROR"},
     {14, 17, "[2] VIEW GRAPH OF INPUT LAYER WEIGHT (1,1)"},
@@ -47,7 +41,7 @@ void drawGraphMenu(console::Console& console) {
   clearPanel(console);
   drawPanelFrame(console);
   drawPanelDivider(console, 9);
-  for (const MenuText& text : menuTexts) printAt(console, text.row, text.column, text.text);
+  printTexts(console, menuTexts);
 }
 
 // The graph a key asks for, 0 for none.

@@ -60,13 +60,7 @@ std::string gridRow(int row) {
   return line;
 }
 
-struct Label {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-constexpr Label labels[] = {
+constexpr PlacedText labels[] = {
     {6, 9, "INPUT NEURONS"},   {6, 37, "OUTPUT NEURONS"},   {6, 59, "TARGET PATTERN"},
     {8, 4, "BLUE"},            {8, 52, "BLUE"},             {10, 5, "RED"},
     {10, 52, "RED"},           {12, 2, "YELLOW"},           {12, 52, "YELLOW"},
@@ -82,7 +76,7 @@ void drawScreen(console::Console& console) {
   console.setColours(15, 0, 1);
   clearPanel(console);
   for (int row = 5; row <= 23; ++row) printAt(console, row, 1, gridRow(row));
-  for (const Label& label : labels) printAt(console, label.row, label.column, label.text);
+  printTexts(console, labels);
 }
 
 // Counters are 16-bit: going past 32767 is an overflow, not a wrap.

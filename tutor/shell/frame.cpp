@@ -12,6 +12,10 @@ void repeat(console::Console& console, char character, int count) {
 
 }  // namespace
 
+void printTexts(console::Console& console, std::span<const PlacedText> texts) {
+  for (const PlacedText& text : texts) printAt(console, text.row, text.column, text.text);
+}
+
 void printAt(console::Console& console, int row, int column, std::string_view text) {
   console.moveCursor(row, column);
   console.printText(text);

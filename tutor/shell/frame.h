@@ -3,6 +3,7 @@
 // rows 5 to 23, and the notice box. They draw in the colours in force; only messageBox
 // sets colours.
 
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
@@ -28,5 +29,13 @@ void switchToTextScreen(console::Console& console);
 
 // Prints `text` at (row, column) with ending none.
 void printAt(console::Console& console, int row, int column, std::string_view text);
+
+// A screen's fixed texts are kept as tables of these and printed in table order.
+struct PlacedText {
+  int row;
+  int column;
+  std::string_view text;
+};
+void printTexts(console::Console& console, std::span<const PlacedText> texts);
 
 }  // namespace tutor

@@ -17,13 +17,7 @@ namespace tutor {
 
 namespace {
 
-struct MenuText {
-  int row;
-  int column;
-  std::string_view text;
-};
-
-constexpr MenuText menuTexts[] = {
+constexpr PlacedText menuTexts[] = {
     {7, 26, "MAIN MENU - PRESS INDICATED KEY"},
     {12, 8, "[1]  GETTING STARTED"},
     {12, 47, "[6]  SAVE TRAINED WEIGHTS"},
@@ -100,7 +94,7 @@ void drawMainMenu(Tutor& tutor) {
   drawPanelFrame(console);
   drawPanelDivider(console, 9);
   drawColumnDivider(console, 9, 23, 40);
-  for (const MenuText& text : menuTexts) printAt(console, text.row, text.column, text.text);
+  printTexts(console, menuTexts);
 }
 
 int mainMenu(Tutor& tutor) {
