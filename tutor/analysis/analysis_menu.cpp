@@ -37,10 +37,7 @@ constexpr PlacedText menuTexts[] = {
 };
 
 [[noreturn]] void unavailableNotice(console::Console& console) {
-  console.setColours(15, 1, 1);
-  clearPanel(console);
-  console.setColours(15, 4, 1);
-  messageBox(console);
+  panelNoticeBox(console);
   printAt(console, 12, 22, "NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL");
   printAt(console, 14, 22, "NETWORK TRAINED ON AT LEAST ONE PATTERN");
   console.waitAnyKey();

@@ -79,9 +79,7 @@ void adoptNewWeights(Tutor& tutor) {
 
 void loadStandardWeights(Tutor& tutor) {
   console::Console& console = tutor.console;
-  console.setColours(15, 1, 1);
-  clearPanel(console);
-  messageBox(console);
+  panelNoticeBox(console);
   pleaseWait(console);
   setStandardWeights(tutor.network);
   adoptNewWeights(tutor);
@@ -93,9 +91,7 @@ void loadStandardWeights(Tutor& tutor) {
 
 void randomizeWeights(Tutor& tutor) {
   console::Console& console = tutor.console;
-  console.setColours(15, 1, 1);
-  clearPanel(console);
-  messageBox(console);
+  panelNoticeBox(console);
   pleaseWait(console);
   tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
   drawRandomWeights(tutor.network);
@@ -109,9 +105,7 @@ void randomizeWeights(Tutor& tutor) {
 void loadWeightFile(Tutor& tutor) {
   console::Console& console = tutor.console;
   const std::optional<int> digit = askDigit(console, '0', [&] {
-    console.setColours(15, 1, 1);
-    clearPanel(console);
-    messageBox(console);
+    panelNoticeBox(console);
     printAt(console, 13, 30, "LOAD WHICH FILE (0 - 9)?");
   });
   if (!digit) return;

@@ -23,10 +23,7 @@ constexpr int cyclesNeeded = 5;
 constexpr std::uint8_t escape = 27;
 
 [[noreturn]] void unavailableNotice(console::Console& console) {
-  console.setColours(15, 1, 1);
-  clearPanel(console);
-  console.setColours(15, 4, 1);
-  messageBox(console);
+  panelNoticeBox(console);
   printAt(console, 12, 23, "GRAPHICAL FUNCTIONS UNAVAILABLE UNTIL");
   printAt(console, 14, 23, " AFTER AT LEAST FIVE TRAINING CYCLES");
   console.waitAnyKey();

@@ -61,6 +61,12 @@ void drawColumnDivider(console::Console& console, int topRow, int bottomRow, int
   printAt(console, bottomRow, column, "\xCA");
 }
 
+void panelNoticeBox(console::Console& console) {
+  console.setColours(15, 1, 1);
+  clearPanel(console);
+  messageBox(console);
+}
+
 void messageBox(console::Console& console) {
   console.setColours(15, 4, 1);
   for (int row = 9; row <= 17; ++row) {

@@ -23,6 +23,8 @@ void drawColumnDivider(console::Console& console, int topRow, int bottomRow, int
 // Sets colours 15 on 4, border 1, draws the box over rows 9 to 17, columns 18 to 64 and
 // leaves those colours set.
 void messageBox(console::Console& console);
+// The notice box over a panel turned blue, the title band left as it stands; leaves 15 on 4.
+void panelNoticeBox(console::Console& console);
 
 // Back to the 80 x 25 text screen, cleared in the colours in force.
 void switchToTextScreen(console::Console& console);
