@@ -14,6 +14,13 @@ namespace {
 
 using bench::NullDevice;
 
+// The 200 values that fill a screen of eight ten-column fields a row.
+std::array<float, 200> fieldValues() {
+  std::array<float, 200> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.37f - 35.0f;
+  return values;
+}
+
 void textScreen(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
@@ -44,8 +51,7 @@ BENCHMARK(scrollingScreen);
 void maskedScreen(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
-  std::array<float, 200> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.37f - 35.0f;
+  const std::array<float, 200> values = fieldValues();
   for (auto _ : state) {
     std::size_t i = 0;
     for (int row = 1; row <= 25; ++row) {
@@ -65,8 +71,7 @@ BENCHMARK(maskedScreen);
 void numberScreen(benchmark::State& state) {
   NullDevice device;
   console::Console console(device);
-  std::array<float, 200> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.37f - 35.0f;
+  const std::array<float, 200> values = fieldValues();
   for (auto _ : state) {
     std::size_t i = 0;
     for (int row = 1; row <= 25; ++row) {
