@@ -59,6 +59,22 @@ void Console::writeCharacter(std::uint8_t character) {
   ++column_;
 }
 
+// Row by row: the part that fits before column 81 at once, then the wrap.
+void Console::writeRun(std::string_view characters) {
+  while (!characters.empty()) {
+    if (column_ == TextScreen::columns + 1) lineEnd();
+    const std::string_view part =
+        characters.substr(0, static_cast<std::size_t>(TextScreen::columns + 1 - column_));
+    if (graphicsShowing_) {
+      for (const char c : part) graphics_.putCharacter(row_, column_++, static_cast<std::uint8_t>(c));
+    } else {
+      screen_.putRun(row_, column_, part, attribute());
+      column_ += static_cast<int>(part.size());
+    }
+    characters.remove_prefix(part.size());
+  }
+}
+
 void Console::lineEnd() {
   column_ = 1;
   if (row_ == 25) row_ = 24;

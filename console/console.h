@@ -40,6 +40,7 @@ class Console : public PrintTarget {
   void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
 
   void writeCharacter(std::uint8_t character) override;
+  void writeRun(std::string_view characters) override;
   void lineEnd() override;
 
   // Non-blocking poll; presents the screen at most about 60 times a second.

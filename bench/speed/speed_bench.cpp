@@ -7,7 +7,7 @@
 //   - start-up to the first full screen of dendra and kemtab beside a trivial ncurses
 //     program, and the programs' peak memory.
 // Google Benchmark options pass through (--benchmark_filter=... leaves the table's
-// in-process rows out where they are not run).
+// in-process rows out where they are not run); --in-process-only leaves the programs out.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -392,7 +392,15 @@ BENCHMARK(bareLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9
 int main(int argc, char** argv) {
   // Repetitions of the benchmarks take turns, so a change in the machine's load falls on
   // every figure alike.
-  std::vector<char*> arguments(argv, argv + argc);
+  std::vector<char*> arguments;
+  bool programsToo = true;
+  for (int k = 0; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--in-process-only") == 0) {
+      programsToo = false;
+    } else {
+      arguments.push_back(argv[k]);
+    }
+  }
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   arguments.insert(arguments.begin() + 1, interleave.data());
   int count = static_cast<int>(arguments.size());
@@ -407,9 +415,12 @@ int main(int argc, char** argv) {
   fs::current_path(previous);
   const long differing = firstDifferingStep();
 
-  std::printf("\nprograms on a pseudo-terminal ...\n");
-  std::fflush(stdout);
-  const ProgramFigures programs = measurePrograms();
+  ProgramFigures programs;
+  if (programsToo) {
+    std::printf("\nprograms on a pseudo-terminal ...\n");
+    std::fflush(stdout);
+    programs = measurePrograms();
+  }
 
   const double step = collector.best("projectStep");
   const double reference = collector.best("referenceStep");
