@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "console/console.h"
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 namespace tutor {
 

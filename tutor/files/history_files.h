@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 #include "tutor/tutor.h"
 
 namespace tutor {

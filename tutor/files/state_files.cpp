@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 
 namespace tutor {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 #include "tutor/files/state_files.h"
-#include "tutor/network/network.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/network.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

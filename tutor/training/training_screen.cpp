@@ -1,4 +1,4 @@
-#include "tutor/network/training_screen.h"
+#include "tutor/training/training_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
 #include "tutor/files/weight_files.h"
-#include "tutor/network/network.h"
-#include "tutor/network/patterns.h"
-#include "tutor/shell/error_trap.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 
