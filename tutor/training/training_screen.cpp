@@ -163,7 +163,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
 
   if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
 
-  if (p == 1) recordHistory(tutor, channels);
+  if (p == 1) recordHistory(tutor.counters, tutor.network, channels);
 }
 
 [[noreturn]] void endRun(Tutor& tutor) {
