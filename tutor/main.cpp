@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
-#include "tutor/shell/error_trap.h"
+#include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/start_up.h"
 #include "tutor/tutor.h"
@@ -27,7 +27,10 @@ int stop(console::TerminalDevice* device, const std::string& message) {
 int main() {
   std::unique_ptr<console::TerminalDevice> device;
   try {
-    device = console::TerminalDevice::open();
+    // dendra has no F-keys: Esc and then a menu key, however quick, are both keys.
+    console::TerminalOptions terminal;
+    terminal.escapePrefix = console::EscapePrefix::twoKeys;
+    device = console::TerminalDevice::open(terminal);
     console::Console console(*device);
     tutor::Tutor tutor(console);
     tutor::startUp(tutor);

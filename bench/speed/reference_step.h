@@ -4,7 +4,7 @@
 // stored. The yardstick for the network's own step, and the witness that it computes the
 // same bits.
 
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 namespace bench {
 

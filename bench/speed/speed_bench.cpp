@@ -29,9 +29,9 @@
 #include "console/console.h"
 #include "tutor/files/history_files.h"
 #include "tutor/files/state_files.h"
-#include "tutor/network/network.h"
-#include "tutor/network/patterns.h"
-#include "tutor/network/training_screen.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/training/training_screen.h"
 
 #ifdef SPEED_BENCH_FANN
 #include <fann.h>
@@ -215,7 +215,7 @@ void bareRun(tutor::Tutor& tutor) {
         c.trueLastCycle = c.trueThisCycle;
         c.trueThisCycle = 0;
       }
-      if (p == 1) tutor::recordHistory(tutor, channels);
+      if (p == 1) tutor::recordHistory(c, n, channels);
     }
     if (c.patternNumber == tutor::patternCount) c.patternNumber = tutor::patternCount + 1;
     firstPattern = 1;
