@@ -11,25 +11,16 @@ namespace {
 constexpr auto presentInterval = std::chrono::milliseconds(16);
 constexpr auto waitSlice = std::chrono::milliseconds(500);
 
-void fault(const char* operation, int value) {
-  throw Failure(Failure::Kind::fault, "Illegal function call", std::string(operation) + " (" + std::to_string(value) + ")");
-}
-
 }  // namespace
 
 Console::Console(Device& device) : device_(device) {}
 
-std::uint8_t Console::attribute() const {
-  return static_cast<std::uint8_t>(background_ * 16 + foreground_ % 16 + (foreground_ >= 16 ? 128 : 0));
+void Console::refuse(const char* operation, int value) {
+  throw Failure(Failure::Kind::fault, "Illegal function call", std::string(operation) + " (" + std::to_string(value) + ")");
 }
 
-void Console::setColours(std::optional<int> foreground, std::optional<int> background, std::optional<int> border) {
-  if (foreground && (*foreground < 0 || *foreground > 31)) fault("setColours foreground", *foreground);
-  if (background && (*background < 0 || *background > 7)) fault("setColours background", *background);
-  if (border && (*border < 0 || *border > 15)) fault("setColours border", *border);
-  if (foreground) foreground_ = *foreground;
-  if (background) background_ = *background;
-  if (border) border_ = *border;
+std::uint8_t Console::attribute() const {
+  return static_cast<std::uint8_t>(background_ * 16 + foreground_ % 16 + (foreground_ >= 16 ? 128 : 0));
 }
 
 void Console::clearScreen() {
@@ -40,13 +31,6 @@ void Console::clearScreen() {
   }
   row_ = 1;
   column_ = 1;
-}
-
-void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
-  if (row && (*row < 1 || *row > TextScreen::rows)) fault("moveCursor row", *row);
-  if (column && (*column < 1 || *column > TextScreen::columns)) fault("moveCursor column", *column);
-  if (row) row_ = *row;
-  if (column) column_ = *column;
 }
 
 void Console::writeCharacter(std::uint8_t character) {
