@@ -11,8 +11,8 @@ namespace manual {
 
 namespace {
 
-constexpr double diagramWidth = 760;
-constexpr double diagramHeight = 500;
+constexpr double diagramWidth = 820;
+constexpr double diagramHeight = 520;
 constexpr double radius = 19;
 constexpr char font[] = "font-family=\"DejaVu Sans,Helvetica,Arial,sans-serif\"";
 
@@ -28,15 +28,15 @@ int neuronCount(Layer layer) {
 double layerX(Layer layer) {
   switch (layer) {
     case Layer::input: return 150;
-    case Layer::middle: return 390;
-    case Layer::output: return 610;
+    case Layer::middle: return 370;
+    case Layer::output: return 580;
   }
   return 0;
 }
 
 double neuronY(Layer layer, int index) {
-  const double top = 80;
-  const double bottom = 460;
+  const double top = 108;
+  const double bottom = 484;
   const int count = neuronCount(layer);
   return top + (bottom - top) * (index - 1) / (count - 1);
 }
@@ -89,7 +89,7 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
            std::string(font) + " font-size=\"16\" font-weight=\"bold\" text-anchor=\"middle\"");
   for (auto [layer, caption] : {std::pair{Layer::input, "input layer"}, std::pair{Layer::middle, "middle layer"},
                                 std::pair{Layer::output, "output layer"}}) {
-    svg.text(layerX(layer), 52, caption, std::string(font) + " font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
+    svg.text(layerX(layer), 54, caption, std::string(font) + " font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
   }
 
   auto picked = [&](Layer into, int from, int to) -> const Connection* {
@@ -149,7 +149,8 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
         if (at < emphasis.neuronLabels.size() && !emphasis.neuronLabels[at].empty()) {
           const std::string& label = emphasis.neuronLabels[at];
           if (layer == Layer::output) {
-            labelBox(svg, x + radius + 70 + static_cast<double>(label.size()) * 3.7, y + 5, label, "#000000");
+            const double width = static_cast<double>(label.size()) * 7.4 + 8;
+            labelBox(svg, x + radius + 62 + width / 2, y + 5, label, "#000000");
           } else {
             labelBox(svg, x, y - radius - 8, label, "#000000");
           }

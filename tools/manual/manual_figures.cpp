@@ -41,7 +41,7 @@ constexpr double randomStart = 36000.25;
 // The training picture is taken after this many patterns from that start.
 constexpr int trainingPicturePatterns = 30 * 7 + 4;
 // The graphs are drawn after this many cycles of training from that start.
-constexpr int graphCycles = 300;
+constexpr int graphCycles = 1000;
 
 struct Outputs {
   std::map<std::string, std::string> figures;  // file name under figures/ -> content
@@ -126,7 +126,7 @@ DendraRun trainingPictures() {
 
 DendraRun graphPictures() {
   Script script = trainedFromRandom(graphCycles * 7, "");
-  script.press(' ', "", "WEIGHTS SAVED AT TRUTH CYCLE").press('5').press('1', "dendra-graph-menu", "GRAPHICAL ANALYSIS");
+  script.press(' ', "", "WEIGHTS SAVED AT TRUTH CYCLE").press('5', "", "MAIN MENU").press('1', "dendra-graph-menu", "GRAPHICAL ANALYSIS");
   const char* labels[] = {"AVERAGE ERROR", "INPUT LAYER WEIGHT (1,1)", "TRANSFER VALUE OF MIDDLE NEURON (1)",
                           "OUTPUT LAYER WEIGHT (1,1)", "OUTPUT NEURON (1)"};
   for (int graph = 1; graph <= 5; ++graph) {
@@ -286,7 +286,7 @@ void dendraFigures(Outputs& out) {
       const double w = double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1];
       char line[160];
       std::snprintf(line, sizeof line, "input %d %-7s  %s x %12s = %12s\n", i, inputNames[i],
-                    masked("#.########", n.inputTransfer[i]).c_str(), masked("+##.########", w).c_str(),
+                    masked("#.########", n.inputTransfer[i]).c_str(), masked("+##.########", static_cast<float>(w)).c_str(),
                     masked("+##.########", static_cast<float>(w * n.inputTransfer[i])).c_str());
       text << line;
     }
@@ -302,7 +302,7 @@ void dendraFigures(Outputs& out) {
       const double w = double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1];
       char line[160];
       std::snprintf(line, sizeof line, "middle %d %-5s %s x %12s = %12s\n", m, m == 6 ? "bias" : "",
-                    masked("#.########", n.middleTransfer[m]).c_str(), masked("+##.########", w).c_str(),
+                    masked("#.########", n.middleTransfer[m]).c_str(), masked("+##.########", static_cast<float>(w)).c_str(),
                     masked("+##.########", static_cast<float>(w * n.middleTransfer[m])).c_str());
       text << line;
     }
@@ -353,9 +353,13 @@ void dendraFigures(Outputs& out) {
   {
     const tutor::Counters& c = graphs.counters;
     std::ostringstream text;
-    text << "The graphs below come from " << graphCycles << " cycles of training from one random start; that "
-         << "network first answered all seven patterns right in cycle " << c.truthCycle << ", and its average error "
-         << "after cycle " << graphCycles << " was " << masked("#.#####", c.averageError) << ".\n";
+    text << "The graphs below come from " << graphCycles << " cycles of training from one random start. ";
+    if (c.truthCycle != 0) {
+      text << "That network first answered all seven patterns right in cycle " << c.truthCycle << ", and ";
+    } else {
+      text << "That network did not yet answer all seven patterns right in one cycle, and ";
+    }
+    text << "its average error after cycle " << graphCycles << " was " << masked("#.#####", c.averageError) << ".\n";
     out.blocks["graphs-run"] = text.str();
   }
 }
@@ -386,20 +390,23 @@ void kemtabFigures(Outputs& out, const fs::path& data) {
   chart::ElementFile file = chart::openElementFile(elements);
   chart::ElementRecord iron;
   chart::readElementRecord(file, 26, iron);
-  std::string report = console::cp437ToUtf8(chart::reportBytes(iron));
-  std::string lines;
-  for (char c : report) {
+  // The printer's bytes as lines of text: CR LF ends a line, the form feed ends the page.
+  const std::string bytes = chart::reportBytes(iron);
+  std::string text = "```\n";
+  std::string line;
+  for (char c : bytes) {
     if (c == '\r') continue;
-    if (c == '\f') {
-      lines += "(form feed: the printer starts a new page)";
-      continue;
+    if (c == '\n') {
+      // Trailing blanks carry no meaning on paper and would be lost by editors.
+      line.erase(line.find_last_not_of(' ') + 1);
+      text += console::cp437ToUtf8(line) + "\n";
+      line.clear();
+    } else if (c == '\f') {
+      line += "(form feed: the next report starts on a new page)";
+    } else {
+      line += c;
     }
-    lines += c;
   }
-  // Trailing blanks carry no meaning on paper and would be lost by editors.
-  std::istringstream in(lines);
-  std::string line, text = "```\n";
-  while (std::getline(in, line)) text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
   out.blocks["report-iron"] = text + "```\n";
 }
 

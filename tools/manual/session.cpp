@@ -72,12 +72,12 @@ Screens collect(const FigureDevice& device, const Script& script, const std::str
   const auto& moments = device.moments();
   for (std::size_t k = 0; k < script.steps().size(); ++k) {
     const Step& step = script.steps()[k];
-    if (step.figure.empty()) continue;
-    if (k >= moments.size()) throw std::runtime_error(program + ": no screen for " + step.figure);
+    if (k >= moments.size()) throw std::runtime_error(program + ": no screen for key " + std::to_string(k + 1));
     if (!step.mark.empty() && !shows(moments[k], step.mark)) {
-      throw std::runtime_error(program + ": the screen for " + step.figure + " does not show \"" + step.mark + "\"");
+      throw std::runtime_error(program + ": the screen at key " + std::to_string(k + 1) + " does not show \"" +
+                               step.mark + "\"");
     }
-    screens[step.figure] = moments[k];
+    if (!step.figure.empty()) screens[step.figure] = moments[k];
   }
   return screens;
 }
