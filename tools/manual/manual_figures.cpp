@@ -136,8 +136,67 @@ DendraRun graphPictures() {
   return runDendra(script, writeRandomStart);
 }
 
-std::string weightBefore(float weight, float change) {
-  return masked("+##.########", static_cast<double>(weight) - change);
+// How screens 4 and 5 work out the transfer value of neuron 1 of a layer from its sources:
+// each source's value t, the weight w as it stood during the forward pass, the sum and the
+// value.
+struct Working {
+  Layer layer;
+  Layer sourceLayer;
+  std::vector<std::string> names;  // from 1
+  std::vector<float> t;
+  std::vector<double> w;  // the difference at full precision, as the screens multiply it
+  float sum;
+  float value;
+};
+
+Working middleWorking(const tutor::Network& n) {
+  Working working{Layer::middle, Layer::input, {"", "input 1 blue", "input 2 red", "input 3 yellow", "input 4 bias"},
+                  {0}, {0}, n.middleSum[1], n.middleTransfer[1]};
+  for (int i = 1; i <= tutor::inputCount; ++i) {
+    working.t.push_back(n.inputTransfer[i]);
+    working.w.push_back(double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1]);
+  }
+  return working;
+}
+
+Working outputWorking(const tutor::Network& n) {
+  Working working{Layer::output, Layer::middle, {"", "middle 1", "middle 2", "middle 3", "middle 4", "middle 5", "middle 6 bias"},
+                  {0}, {0}, n.outputSum[1], n.outputTransfer[1]};
+  for (int m = 1; m <= tutor::middleCount; ++m) {
+    working.t.push_back(n.middleTransfer[m]);
+    working.w.push_back(double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1]);
+  }
+  return working;
+}
+
+std::string workingDiagram(const Working& working, const std::string& heading, double labelAt) {
+  Emphasis e;
+  e.heading = heading;
+  for (std::size_t k = 1; k < working.t.size(); ++k) {
+    e.neurons.push_back({working.sourceLayer, static_cast<int>(k)});
+    e.neuronLabels.push_back(masked("#.####", working.t[k]));
+    e.connections.push_back({working.layer, static_cast<int>(k), 1, masked("+##.####", static_cast<float>(working.w[k])), labelAt});
+  }
+  e.neurons.push_back({working.layer, 1});
+  e.neuronLabels.push_back(masked("#.####", working.value));
+  return networkDiagram(e, heading);
+}
+
+std::string workingText(const Working& working) {
+  std::ostringstream text;
+  text << "```\n";
+  for (std::size_t k = 1; k < working.t.size(); ++k) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-14s  %s x %12s = %12s\n", working.names[k].c_str(),
+                  masked("#.########", working.t[k]).c_str(), masked("+##.########", static_cast<float>(working.w[k])).c_str(),
+                  masked("+##.########", static_cast<float>(working.w[k] * working.t[k])).c_str());
+    text << line;
+  }
+  text << "                                               sum = " << masked("+##.########", working.sum) << "\n";
+  text << "transfer value = 1 / (1 + 1 / EXP(" << masked("+#.####", working.sum) << ")) = 1 / (1 + "
+       << masked("#.######", 1 / std::exp(double(working.sum))) << ") = " << masked("#.####", working.value)
+       << "\n```\n";
+  return text.str();
 }
 
 void dendraFigures(Outputs& out) {
@@ -212,31 +271,12 @@ void dendraFigures(Outputs& out) {
     e.everyConnection = true;
     out.figures["diagram-analysis-2-3.svg"] = networkDiagram(e, e.heading);
   }
-  {
-    Emphasis e;
-    e.heading = "Screen 4: middle neuron 1 from its four inputs";
-    for (int i = 1; i <= tutor::inputCount; ++i) {
-      e.neurons.push_back({Layer::input, i});
-      e.neuronLabels.push_back(four(n.inputTransfer[i]));
-      e.connections.push_back({Layer::middle, i, 1, weightBefore(n.inputLayerWeight[i][1], n.inputLayerChange[i][1]).substr(0, 7), 0.55});
-    }
-    e.neurons.push_back({Layer::middle, 1});
-    e.neuronLabels.push_back(four(n.middleTransfer[1]));
-    out.figures["diagram-analysis-4.svg"] = networkDiagram(e, e.heading);
-  }
-  {
-    Emphasis e;
-    e.heading = "Screen 5: output neuron 1 from the six middle neurons";
-    for (int m = 1; m <= tutor::middleCount; ++m) {
-      e.neurons.push_back({Layer::middle, m});
-      e.neuronLabels.push_back(four(n.middleTransfer[m]));
-      e.connections.push_back(
-          {Layer::output, m, 1, masked("+##.###", double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1]), 0.45});
-    }
-    e.neurons.push_back({Layer::output, 1});
-    e.neuronLabels.push_back(four(n.outputTransfer[1]));
-    out.figures["diagram-analysis-5.svg"] = networkDiagram(e, e.heading);
-  }
+  const Working middle = middleWorking(n);
+  const Working output = outputWorking(n);
+  out.figures["diagram-analysis-4.svg"] =
+      workingDiagram(middle, "Screen 4: middle neuron 1 from its four inputs", 0.55);
+  out.figures["diagram-analysis-5.svg"] =
+      workingDiagram(output, "Screen 5: output neuron 1 from the six middle neurons", 0.45);
   {
     Emphasis e;
     e.heading = "Screen 6: the change of the weight from middle neuron 1 to output neuron 1";
@@ -269,7 +309,6 @@ void dendraFigures(Outputs& out) {
 
   // ---- the worked example's numbers for the text
   static const char* outputNames[] = {"", "blue", "red", "yellow", "violet", "green", "orange", "brown"};
-  static const char* inputNames[] = {"", "blue", "red", "yellow", "bias"};
   {
     std::ostringstream text;
     text << "| output neuron | target | transfer value | error (target minus value) |\n|---|---|---|---|\n";
@@ -279,38 +318,8 @@ void dendraFigures(Outputs& out) {
     }
     out.blocks["example-outputs"] = text.str();
   }
-  {
-    std::ostringstream text;
-    text << "```\n";
-    for (int i = 1; i <= tutor::inputCount; ++i) {
-      const double w = double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1];
-      char line[160];
-      std::snprintf(line, sizeof line, "input %d %-7s  %s x %12s = %12s\n", i, inputNames[i],
-                    masked("#.########", n.inputTransfer[i]).c_str(), masked("+##.########", static_cast<float>(w)).c_str(),
-                    masked("+##.########", static_cast<float>(w * n.inputTransfer[i])).c_str());
-      text << line;
-    }
-    text << "                                          sum = " << masked("+##.########", n.middleSum[1]) << "\n";
-    text << "transfer value = 1 / (1 + 1 / EXP(" << masked("+#.####", n.middleSum[1]) << ")) = 1 / (1 + "
-         << masked("#.######", 1 / std::exp(double(n.middleSum[1]))) << ") = " << four(n.middleTransfer[1]) << "\n```\n";
-    out.blocks["example-middle"] = text.str();
-  }
-  {
-    std::ostringstream text;
-    text << "```\n";
-    for (int m = 1; m <= tutor::middleCount; ++m) {
-      const double w = double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1];
-      char line[160];
-      std::snprintf(line, sizeof line, "middle %d %-5s %s x %12s = %12s\n", m, m == 6 ? "bias" : "",
-                    masked("#.########", n.middleTransfer[m]).c_str(), masked("+##.########", static_cast<float>(w)).c_str(),
-                    masked("+##.########", static_cast<float>(w * n.middleTransfer[m])).c_str());
-      text << line;
-    }
-    text << "                                         sum = " << masked("+##.########", n.outputSum[1]) << "\n";
-    text << "transfer value = 1 / (1 + 1 / EXP(" << masked("+#.####", n.outputSum[1]) << ")) = 1 / (1 + "
-         << masked("#.######", 1 / std::exp(double(n.outputSum[1]))) << ") = " << four(n.outputTransfer[1]) << "\n```\n";
-    out.blocks["example-output"] = text.str();
-  }
+  out.blocks["example-middle"] = workingText(middle);
+  out.blocks["example-output"] = workingText(output);
   {
     const double o = n.outputTransfer[1], m = n.middleTransfer[1];
     std::ostringstream text;
