@@ -5,7 +5,7 @@
 
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/svg.h"
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 namespace manual {
 

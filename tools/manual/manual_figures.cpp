@@ -24,8 +24,8 @@
 #include "tools/manual/generated_text.h"
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/session.h"
-#include "tutor/files/state_files.h"
-#include "tutor/network/network.h"
+#include "tutor/model/state_format.h"
+#include "tutor/model/network.h"
 
 namespace manual {
 namespace {
