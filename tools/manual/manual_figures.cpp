@@ -355,8 +355,13 @@ void dendraFigures(Outputs& out) {
   {
     const tutor::Counters& c = training.counters;
     std::ostringstream text;
+    static const char* answers[] = {"", "BLUE", "RED", "YELLOW", "VIOLET", "GREEN", "ORANGE", "BROWN"};
+    const int answer = tutor::winningOutput(training.network.outputTransfer);
     text << "The picture was taken from a random start after " << trainingPicturePatterns << " patterns: pattern "
-         << c.patternNumber << " of cycle " << c.trainingCycle << ".\n";
+         << c.patternNumber << " of cycle " << c.trainingCycle << ". The network answers " << answers[answer]
+         << (answer == c.patternNumber ? ", which is right." : ", which is wrong: ") ;
+    if (answer != c.patternNumber) text << answers[c.patternNumber] << " is right.";
+    text << "\n";
     out.blocks["training-picture"] = text.str();
   }
   {
