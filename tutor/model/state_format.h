@@ -24,6 +24,9 @@ inline constexpr std::array<std::string_view, 5> historyFileNames = {"GRAPHS1", 
 inline constexpr std::array<std::string_view, 7> stateFileNames = {"STATUS",  "WEIGHTS", "GRAPHS1", "GRAPHS2",
                                                                    "GRAPHS3", "GRAPHS4", "ERRFUNC"};
 
+// The cycle whose end stops a training run.
+constexpr int trainingCycleLimit = 32000;
+
 // The seven fields of STATUS.
 struct Counters {
   std::int16_t patternNumber = 0;
