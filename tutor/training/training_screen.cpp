@@ -163,7 +163,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
 
   if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
 
-  if (p == 1) recordHistory(tutor.counters, tutor.network, channels);
+  if (p == 1) recordHistory(tutor, channels);
 }
 
 [[noreturn]] void endRun(Tutor& tutor) {
@@ -218,7 +218,7 @@ void trainingRun(Tutor& tutor) {
 
   tutor.armErrorTrap(ErrorRoute::TrainingReset);
   try {
-    checkStateFiles();
+    checkStateFiles(tutor);
   } catch (const console::Failure& failure) {
     recover(tutor, failure);
   }
