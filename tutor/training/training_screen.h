@@ -1,11 +1,11 @@
 #pragma once
+// The training screen: the run through the patterns cycle after cycle, its live grid,
+// bars and counters, and its two endings.
+
 #include "tutor/files/history_files.h"
 #include "tutor/tutor.h"
 
 namespace tutor {
-
-// The cycle whose end stops a run.
-constexpr int trainingCycleLimit = 32000;
 
 // The range of Tutor::trainingPace, in patterns a second (0 for no pace at all).
 constexpr int slowestPace = 1;
