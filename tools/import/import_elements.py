@@ -4,6 +4,7 @@
 Usage:
   import_elements.py [--sources DIR] [--data DIR]   import, write the tables, check them
   import_elements.py --check [--data DIR]           only check the committed tables
+  import_elements.py --notes ...                    also list what to review or decide
 
 DIR for --sources holds the extracted packages, one folder each (default /tmp/elements-src):
   bodr/                       apt-get download bodr; dpkg -x
@@ -12,6 +13,8 @@ DIR for --sources holds the extracted packages, one folder each (default /tmp/el
   python3-periodictable/      apt-get download python3-periodictable; dpkg -x
   libgcu0v5/                  apt-get download libgcu0v5; dpkg -x
   exabyte-io-periodic-table.js-*/package/   npm pack @exabyte-io/periodic-table.js; tar xzf
+  node-periodic-table-*/package/            npm pack node-periodic-table; tar xzf (optional,
+                                            a second opinion for --notes, nothing is stored)
 data/corrections.tsv is applied on top. Python 3 standard library only.
 """
 
