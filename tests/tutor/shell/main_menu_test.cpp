@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "failing_device.h"
-#include "shell_fixture.h"
-#include "tutor/shell/error_trap.h"
-#include "working_folder.h"
+#include "support/failing_device.h"
+#include "support/shell_fixture.h"
+#include "tutor/screen_base/error_trap.h"
+#include "support/working_folder.h"
 
 namespace tutor::testing {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(MainMenuTest, ExitKeysEndWithStatusZeroOnABlackScreen) {
 TEST_F(MainMenuTest, IgnoresKeysOutsideItsTable) {
   device.keyAfterPolls(Key::ordinary('0'), 1)
       .type("aQ!y ")
-      .key(Key::ordinary(console::keycode::escape))
+      .key(console::escapeKey)
       .key(Key::ordinary(console::keycode::enter))
       .key(Key::extended(console::scan::f1))
       .key(Key::extended(console::scan::up))
