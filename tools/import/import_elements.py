@@ -1183,6 +1183,11 @@ def main():
         if args.notes:
             for note in notes:
                 print('note:', note)
+        undecided = sum(1 for note in notes if note.endswith('corrections.tsv') or
+                        'not yet checked' in note or 'does not name' in note)
+        if undecided:
+            print(f'import: {undecided} disagreements between the sources are not decided in '
+                  f'corrections.tsv (see --notes)', file=sys.stderr)
     problems = check_tables(args.data)
     for p in problems:
         print(p, file=sys.stderr)
