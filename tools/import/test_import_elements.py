@@ -168,6 +168,22 @@ class CrossChecks(unittest.TestCase):
             with self.subTest(column=column):
                 self.assertEqual(set(imp.disagreements(column, stored, opinions)), expected)
 
+    def test_celsius_taken_as_kelvin_is_named(self):
+        class Source:
+            bodr = {93: {'bo:boilingpoint': '4175'}}
+            kalzium = {93: {}}
+            pymatgen = {93: {}}
+            exabyte = {93: {'atomic_weight': 237.048}}
+            wiki = {93: {'boil': 4447}}
+            densities = {}
+            symbol_of = {93: 'Np'}
+        row = {'weight': '237.048', 'melting': '912', 'boiling': '4175', 'density': '20.25',
+               'electronegativity': '1.36', 'ionization': '6.2657', 'specific_heat': '0'}
+        notes = imp.cross_check_notes(93, row, Source(), {'specific_heat'})
+        self.assertEqual(len(notes), 1, notes)
+        self.assertIn('93 boiling: stored 4175, node-periodic-table 4447', notes[0])
+        self.assertIn('Celsius taken as kelvin', notes[0])
+
     def test_year_and_discoverer_must_be_one_event(self):
         row = {'year': '1868', 'discoverer': 'Janssen et al'}
 
