@@ -161,16 +161,7 @@ long firstDifferingStep() {
 // limit ending's wait (and the truth notice's) ends the run.
 class NullDevice : public bench::NullDevice {
  public:
-  console::Key pollKey() override {
-    if (!keyDue_) return {};
-    keyDue_ = false;
-    return console::Key::ordinary(' ');
-  }
-  bool keyWaiting() override { return keyDue_; }
-  bool waitForInput(std::chrono::milliseconds) override { return keyDue_ = true; }
-
- private:
-  bool keyDue_ = false;
+  NullDevice() { answerWaitsWith(console::Key::ordinary(' ')); }
 };
 
 // A fresh state with the start weights, written as the run will find it.
@@ -215,7 +206,7 @@ void bareRun(tutor::Tutor& tutor) {
         c.trueLastCycle = c.trueThisCycle;
         c.trueThisCycle = 0;
       }
-      if (p == 1) tutor::recordHistory(c, n, channels);
+      if (p == 1) tutor::recordHistory(tutor, channels);
     }
     if (c.patternNumber == tutor::patternCount) c.patternNumber = tutor::patternCount + 1;
     firstPattern = 1;
