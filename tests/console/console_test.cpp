@@ -129,7 +129,9 @@ TEST_F(PrintRules, ARunOfCharactersLandsWhereSingleCharactersLand) {
     for (const char c : run) single.writeCharacter(static_cast<std::uint8_t>(c));
     const std::string where = "from row " + std::to_string(start.row) + ", column " + std::to_string(start.column);
     EXPECT_TRUE(console.screen() == single.screen()) << where;
-    if (start.graphics) EXPECT_TRUE(console.graphics() == single.graphics()) << where;
+    if (start.graphics) {
+      EXPECT_TRUE(console.graphics() == single.graphics()) << where;
+    }
     EXPECT_EQ(console.row(), single.row()) << where;
     EXPECT_EQ(console.column(), single.column()) << where;
     if (start.graphics) console.leaveGraphicsScreen();
