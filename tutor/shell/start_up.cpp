@@ -16,7 +16,7 @@ void startUp(Tutor& tutor) {
       console.clearScreen();
       buildPatternTables(tutor.patterns);
       tutor.armErrorTrap(ErrorRoute::StartupReset);
-      checkStateFiles();
+      checkStateFiles(tutor);
       loadState(tutor);
       tutor.untrainedFlag = true;
     } catch (const console::Failure& failure) {
