@@ -99,6 +99,129 @@ class DecayModes(unittest.TestCase):
         self.assertEqual(self.mode(49, {'alpha': 2.0}, seconds=1e-6), '')
 
 
+class DecayModesFromMasses(unittest.TestCase):
+    """Nothing listed: the masses alone decide, as for a made-up heavy isobar chain."""
+    U = 1 / imp.ATOMIC_MASS_MEV          # 1 MeV in u
+    HELIUM = 4.002603254
+
+    def masses(self, capture=3.0, beta=0.25, alpha=3.0):
+        own = 207.0
+        out = {(83, 207): own, (82, 207): own - capture * self.U, (2, 4): self.HELIUM}
+        if beta is not None:
+            out[(84, 207)] = own - beta * self.U
+        if alpha is not None:
+            out[(81, 203)] = own - self.HELIUM - alpha * self.U
+        return out
+
+    def mode(self, masses, seconds=1e9):
+        return imp.decay_mode(83, 207, seconds, {}, masses)[0]
+
+    def test_alpha_too_slow_for_the_half_life_drops_out(self):
+        cases = [
+            (3.0, 1e9, 'EC,beta+'),      # the alpha half-life would be far beyond 30 years
+            (8.0, 1e9, ''),              # a fast alpha competes with capture
+        ]
+        for alpha, seconds, expected in cases:
+            with self.subTest(alpha=alpha):
+                self.assertEqual(self.mode(self.masses(beta=-1.0, alpha=alpha), seconds),
+                                 expected)
+
+    def test_an_unmeasured_isobar_beyond_a_lower_one_is_no_way_out(self):
+        self.assertEqual(self.mode(self.masses(beta=None, alpha=3.0)), 'EC,beta+')
+
+    def test_a_far_larger_energy_release_wins_between_capture_and_beta(self):
+        cases = [((3.0, 0.25), 'EC,beta+'), ((0.3, 2.0), 'beta-'), ((1.5, 1.3), '')]
+        for (capture, beta), expected in cases:
+            with self.subTest(capture=capture, beta=beta):
+                self.assertEqual(self.mode(self.masses(capture, beta)), expected)
+
+
+class CrossChecks(unittest.TestCase):
+    def test_a_unit_ratio_is_named(self):
+        cases = [
+            (15.0, 15.0 * 3600, 'hours taken as a smaller unit'),
+            (2.0 * 86400, 2.0 * 86400 * 86400, 'days taken as a smaller unit'),
+            (10.0, 10.0 * YEAR, 'years taken as a smaller unit'),
+        ]
+        for stored, other, words in cases:
+            with self.subTest(words=words):
+                notes = imp.half_life_notes(11, 24, stored, {'table': other})
+                self.assertEqual(len(notes), 1)
+                self.assertIn(words, notes[0])
+
+    def test_small_differences_and_missing_figures_pass(self):
+        self.assertEqual(imp.half_life_notes(11, 24, 100.0, {'a': 104.0, 'b': None}), [])
+        note = imp.half_life_notes(11, 24, 100.0, {'a': 130.0})
+        self.assertEqual(len(note), 1)
+        self.assertNotIn('unit', note[0])
+
+    def test_tolerance_per_column_and_no_data(self):
+        cases = [
+            ('boiling', 2630, {'bodr': 2630, 'wiki': 3538, 'pymatgen': 2638}, {'wiki'}),
+            ('melting', 1808, {'a': 1811.0, 'b': float('nan'), 'c': None}, set()),
+            ('density', 2.33, {'a': 2.38, 'b': 2.45}, {'b'}),
+            ('electronegativity', 1.9, {'a': 1.95, 'b': 1.8}, {'b'}),
+            ('specific_heat', 0, {'a': 0.03}, {'a'}),     # a figure where none is stored
+        ]
+        for column, stored, opinions, expected in cases:
+            with self.subTest(column=column):
+                self.assertEqual(set(imp.disagreements(column, stored, opinions)), expected)
+
+    def test_year_and_discoverer_must_be_one_event(self):
+        row = {'year': '1868', 'discoverer': 'Janssen et al'}
+
+        def notes(reason):
+            corrections = [] if reason is None else [
+                {'number': '2', 'field': 'year', 'value': '1868', 'reason': reason}]
+            return imp.discovery_notes(2, row, corrections)
+        self.assertEqual(notes('first identification: Janssen saw its line'), [])
+        self.assertTrue(notes('Ramsay isolated it'))
+        self.assertTrue(notes(None))
+        self.assertEqual(imp.discovery_notes(6, {'year': '0', 'discoverer': ''}, []), [])
+
+
+class OxidationStates(unittest.TestCase):
+    class Source:
+        def __init__(self, listed, common):
+            self.kalzium = {43: {'bo:oxidation': listed}}
+            self.exabyte = {43: {}}
+            self.pymatgen = {43: {'Common oxidation states': common}}
+
+    def test_common_states_are_kept(self):
+        states, origin, dropped = imp.oxidation_states(43, self.Source('7', [4, 7]))
+        self.assertEqual((states, origin, dropped), ([7, 4], 'kalzium+pymatgen common', []))
+
+    def test_rare_states_make_room_first(self):
+        listed = ','.join(str(s) for s in (8, 7, 6, 5, 3, 2, 1, -1))
+        states, _, dropped = imp.oxidation_states(43, self.Source(listed, [-2, 4]))
+        self.assertEqual(len(states), imp.MAX_IONS)
+        self.assertTrue({-2, 4} <= set(states))
+        self.assertEqual(len(dropped), 3)
+        self.assertNotIn(-2, dropped)
+
+
+class Descriptions(unittest.TestCase):
+    def test_forms(self):
+        cases = [
+            (43, 'Transition', 2430, 4538, False, 'Radioactive trans. metal'),
+            (88, 'Alkaline_Earth', 973, 2010, False, 'Radioactive alk. earth'),
+            (86, 'Noblegas', 202, 211, False, 'Radioactive noble gas'),
+            (92, 'Other_Metal', 1408, 4407, False, 'Radioactive actinide'),
+            (80, 'Transition', 234, 630, True, 'Transition metal, liquid'),
+            (7, 'Non-Metal', 63, 77, True, 'Non-metal, gas'),
+            (2, 'Noblegas', 0, 4, True, 'Noble gas'),
+        ]
+        for z, family, melting, boiling, stable, text in cases:
+            with self.subTest(z=z):
+                self.assertEqual(imp.describe(z, family, melting, boiling, stable), text)
+
+    def test_every_family_fits_when_radioactive(self):
+        for family in imp.FAMILY:
+            text = imp.describe(1, family, 300, 400, False)
+            self.assertTrue(text.startswith('Radioactive '), text)
+            self.assertLessEqual(len(text), imp.WIDTHS['description'], text)
+
+
 class TableCheck(unittest.TestCase):
     def fresh_copy(self):
         """A scratch copy of the committed tables, removed when the test ends."""
@@ -126,9 +249,17 @@ class TableCheck(unittest.TestCase):
             ('elements.tsv', '\tHydrogen\t', '\tHydrogenousgases\t', 'element 1, name'),
             ('elements.tsv', '1:1.02 0:1.8', '1:1.02 0:1.8 2:0.5', 'element 11, oxidation'),
             ('elements.tsv', '\t1766\t', '\t66\t', 'element 1, year: 66 has fewer than three'),
-            ('elements.tsv', '\t3023\t', '\t40000\t', 'element 26, boiling'),
+            ('elements.tsv', '\t3134\t', '\t40000\t', 'element 26, boiling'),
             ('isotopes.tsv', '1\tstable\t1\t99.9885\t1.007825032\t0.5',
              '1\tstable\t1\t99.9885\t1.007825032\t0.3', 'element 1, isotope 1: spin 0.3'),
+            # arsenic's melting point under pressure above its sublimation point
+            ('elements.tsv', '\t0\t876\t', '\t1090\t876\t',
+             'element 33, boiling: 876 below the melting point 1090'),
+            ('elements.tsv', '\tRadioactive trans. metal\t', '\tTransition metal\t',
+             'element 43, description'),
+            ('elements.tsv', 'magnetite\tTransition metal', 'magnetite\tRadioactive trans. metal',
+             'element 26, description'),
+            ('elements.tsv', '\t144.9127\t', '\t145\t', 'element 61, weight: 145 is not the mass'),
         ]
         for name, old, new, expected in faults:
             with self.subTest(expected=expected):
