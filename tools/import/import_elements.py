@@ -747,11 +747,16 @@ def cross_check_notes(z, row, src, decided):
     for column, opinions in other_opinions(z, src).items():
         if column in decided:
             continue
-        found = disagreements(column, float(row[column]), opinions)
+        stored = float(row[column])
+        found = disagreements(column, stored, opinions)
         if found:
             others = ', '.join(f'{s} {decimal(v, 5)}' for s, v in found.items())
-            notes.append(f'{z} {column}: stored {row[column]}, {others}: decide in '
-                         f'corrections.tsv')
+            # a temperature 273 K off is a Celsius figure taken as kelvin, or the reverse
+            celsius = column in ('melting', 'boiling') and stored and any(
+                abs(abs(v - stored) - 273.15) < 3 for v in found.values())
+            notes.append(f'{z} {column}: stored {row[column]}, {others}' +
+                         (': 273 K apart, Celsius taken as kelvin' if celsius else '') +
+                         ': decide in corrections.tsv')
     return notes
 
 
@@ -1183,6 +1188,11 @@ def main():
         if args.notes:
             for note in notes:
                 print('note:', note)
+        undecided = sum(1 for note in notes if note.endswith('corrections.tsv') or
+                        'not yet checked' in note or 'does not name' in note)
+        if undecided:
+            print(f'import: {undecided} disagreements between the sources are not decided in '
+                  f'corrections.tsv (see --notes)', file=sys.stderr)
     problems = check_tables(args.data)
     for p in problems:
         print(p, file=sys.stderr)

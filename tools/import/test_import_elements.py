@@ -3,6 +3,7 @@
 or python3 tools/import/test_import_elements.py."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -167,6 +168,22 @@ class CrossChecks(unittest.TestCase):
             with self.subTest(column=column):
                 self.assertEqual(set(imp.disagreements(column, stored, opinions)), expected)
 
+    def test_celsius_taken_as_kelvin_is_named(self):
+        class Source:
+            bodr = {93: {'bo:boilingpoint': '4175'}}
+            kalzium = {93: {}}
+            pymatgen = {93: {}}
+            exabyte = {93: {'atomic_weight': 237.048}}
+            wiki = {93: {'boil': 4447}}
+            densities = {}
+            symbol_of = {93: 'Np'}
+        row = {'weight': '237.048', 'melting': '912', 'boiling': '4175', 'density': '20.25',
+               'electronegativity': '1.36', 'ionization': '6.2657', 'specific_heat': '0'}
+        notes = imp.cross_check_notes(93, row, Source(), {'specific_heat'})
+        self.assertEqual(len(notes), 1, notes)
+        self.assertIn('93 boiling: stored 4175, node-periodic-table 4447', notes[0])
+        self.assertIn('Celsius taken as kelvin', notes[0])
+
     def test_year_and_discoverer_must_be_one_event(self):
         row = {'year': '1868', 'discoverer': 'Janssen et al'}
 
@@ -267,6 +284,59 @@ class TableCheck(unittest.TestCase):
                 self.edit(name, old, new)
                 problems = imp.check_tables(self.folder)
                 self.assertTrue(any(p.startswith(expected) for p in problems), problems)
+
+
+class ReadmeFigures(unittest.TestCase):
+    """data/README.md states how much of each field is filled; the figures follow the tables."""
+
+    def setUp(self):
+        with open(os.path.join(DATA, 'README.md'), encoding='utf-8') as f:
+            self.readme = f.read()
+        self.elements = imp.read_tsv(os.path.join(DATA, 'elements.tsv'), imp.ELEMENT_COLUMNS)
+        self.isotopes = imp.read_tsv(os.path.join(DATA, 'isotopes.tsv'), imp.ISOTOPE_COLUMNS)
+
+    def row(self, field):
+        match = re.search(r'^\| ' + re.escape(field) + r' \| ([^|]*) \|', self.readme, re.M)
+        self.assertIsNotNone(match, field)
+        return match.group(1).strip()
+
+    def test_filled_fields(self):
+        for field, column in (('melting point', 'melting'), ('boiling point', 'boiling'),
+                              ('density', 'density'), ('electronegativity', 'electronegativity'),
+                              ('specific heat', 'specific_heat'), ('discoverer', 'discoverer'),
+                              ('year of discovery', 'year'),
+                              ('ionization potential', 'ionization')):
+            with self.subTest(field=field):
+                filled = sum(1 for e in self.elements if e[column] not in ('0', ''))
+                self.assertEqual(self.row(field), str(filled))
+
+    def test_oxidation_states_and_radii(self):
+        ions = [entry.split(':') for e in self.elements for entry in e['oxidation'].split()
+                if not entry.startswith('0:')]
+        with_ions = sum(1 for e in self.elements if not e['oxidation'].startswith('0:'))
+        atomic = sum(1 for e in self.elements if not e['oxidation'].endswith(' 0:0') and
+                     e['oxidation'] != '0:0')
+        self.assertEqual(self.row('oxidation states (ions)'),
+                         f'{with_ions} elements, {len(ions)} ions')
+        self.assertEqual(self.row('ionic radius'),
+                         f'{sum(1 for _, r in ions if r != "0")} of {len(ions)} ions')
+        self.assertEqual(self.row('atomic radius'), str(atomic))
+
+    def test_isotopes(self):
+        stable = [i for i in self.isotopes if i['kind'] == 'stable']
+        unstable = [i for i in self.isotopes if i['kind'] == 'unstable']
+        self.assertEqual(self.row('stable isotopes'),
+                         f'{len(stable)} in {len({i["number"] for i in stable})} elements')
+        self.assertTrue(self.row('unstable isotopes').startswith(f'{len(unstable)},'))
+        self.assertEqual(self.row('isotope spin'),
+                         f'{sum(1 for i in self.isotopes if i["spin"] != "-1")} of '
+                         f'{len(self.isotopes)}')
+        self.assertEqual(self.row('decay mode'),
+                         f'{sum(1 for i in unstable if i["decay_mode"])} of {len(unstable)}')
+
+    def test_corrections_count(self):
+        rows = imp.read_corrections(os.path.join(DATA, 'corrections.tsv'))
+        self.assertIn(f'`corrections.tsv` holds {len(rows)} rows', self.readme)
 
 
 if __name__ == '__main__':

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/failing_device.h"
 #include "support/shell_fixture.h"
 #include "tutor/screen_base/error_trap.h"
 #include "support/working_folder.h"
@@ -174,7 +173,7 @@ TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
 }
 
 struct FailingMenuTest : ::testing::Test {
-  FailingDevice device;
+  console::ScriptedDevice device;
   console::Console console{device};
   Tutor tutor{console};
 };
