@@ -85,8 +85,6 @@ ChartProgram::ChartProgram(console::Console& console, windows::WindowLibrary& li
 
 ChartProgram::~ChartProgram() = default;
 
-int ChartProgram::highlightedElement() const { return cellAt(chartRow_, chartColumn_).element; }
-
 void ChartProgram::startUp(std::string_view commandTail) {
   const std::string argument = startArgument(commandTail);
   library_.initWindows(1, 1, 8, 0, 1, 0);
