@@ -31,7 +31,7 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
        "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
        console::storeNonEmpty(options.folder, "the folder name")},
       {"pace", 0, OptionArgument::required, "N",
-       "train at most N patterns a second (1 to 100000) to watch\nit learn, e.g. 20 (default: as fast as it can)",
+       "train at most N patterns a second (1 to 100000), to\nwatch it learn, e.g. 20 (default: as fast as it can)",
        storePace(options.pace)},
   };
 }
