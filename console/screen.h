@@ -28,7 +28,6 @@ class TextScreen {
   std::uint8_t character(int row, int column) const;
   std::uint8_t attribute(int row, int column) const;
   void put(int row, int column, std::uint8_t character, std::uint8_t attribute);
-  void setCharacter(int row, int column, std::uint8_t character);
   void setAttribute(int row, int column, std::uint8_t attribute);
   // The characters into one row from `column` on, all in one attribute; the run must end
   // within the row (asserted).
