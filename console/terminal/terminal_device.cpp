@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,6 +118,7 @@ class CursesDevice final : public TerminalDevice {
   void paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute);
   void paintNotice();
   void fillWith(int pair);
+  void sendFrame();
 
   int inputFd_;
   int outputFd_;
@@ -123,6 +126,9 @@ class CursesDevice final : public TerminalDevice {
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
   int wakeReadFd_ = -1;
+  // A memory file that takes curses' output of one frame, so the frame goes out whole.
+  int frameFd_ = -1;
+  std::string frame_;
   termios saved_{};
   bool open_ = false;
   bool utf8_ = false;
@@ -202,6 +208,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
   ::set_term(screen_);
   open_ = true;
   liveDevice = this;
+  frameFd_ = ::memfd_create("terminal frame", MFD_CLOEXEC);
 
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
@@ -260,6 +267,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
 }
 
 void CursesDevice::release() {
+  closeFd(frameFd_);
   closeFd(wakeReadFd_);
   closeFd(wakeWriteFd);
   if (out_ != nullptr) std::fclose(out_);
@@ -316,6 +324,38 @@ void CursesDevice::paintAll(const TextScreen& screen, int border) {
   }
 }
 
+// curses hands a frame to the terminal in pieces (it flushes at every cursor move); the
+// terminal gets it in one write instead. While curses updates, its output goes to a memory
+// file, which is then sent whole. Signals wait meanwhile, so no handler that gives the
+// terminal back writes into that file; faults still stop the program at once.
+void CursesDevice::sendFrame() {
+  ::wnoutrefresh(stdscr);
+  const int cursesFd = out_ != nullptr ? ::fileno(out_) : -1;
+  if (frameFd_ < 0 || cursesFd < 0) {
+    ::doupdate();
+    return;
+  }
+  sigset_t waiting;
+  sigset_t previous;
+  ::sigfillset(&waiting);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigdelset(&waiting, fault);
+  ::pthread_sigmask(SIG_BLOCK, &waiting, &previous);
+  if (::dup2(frameFd_, cursesFd) < 0) {
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::doupdate();
+    return;
+  }
+  ::doupdate();
+  ::dup2(outputFd_, cursesFd);
+  const off_t size = ::lseek(frameFd_, 0, SEEK_CUR);
+  if (size > 0) {
+    frame_.resize(static_cast<std::size_t>(size));
+    if (::pread(frameFd_, frame_.data(), frame_.size(), 0) == size) writeAll(outputFd_, frame_);
+  }
+  ::lseek(frameFd_, 0, SEEK_SET);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void CursesDevice::paintNotice() {
   fillWith(0);
   const std::string lines[] = {
@@ -327,8 +367,7 @@ void CursesDevice::paintNotice() {
     const int length = std::min(static_cast<int>(lines[i].size()), COLS);
     ::mvwaddnstr(stdscr, top + i, std::max(0, (COLS - length) / 2), lines[i].c_str(), length);
   }
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
+  sendFrame();
 }
 
 void CursesDevice::handleResize() {
@@ -354,8 +393,7 @@ void CursesDevice::handleResize() {
     present(wanted_, wantedBorder_);
   } else {
     fillWith(borderPair(mode_, 0));
-    ::wnoutrefresh(stdscr);
-    ::doupdate();
+    sendFrame();
   }
 }
 
@@ -380,8 +418,7 @@ void CursesDevice::present(const TextScreen& screen, int border) {
   painted_ = screen;
   paintedBorder_ = border;
   paintedValid_ = true;
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
+  sendFrame();
 }
 
 void CursesDevice::paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute) {
@@ -427,8 +464,7 @@ void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
     }
   }
   glyphsValid_ = true;
-  ::wnoutrefresh(stdscr);
-  ::doupdate();
+  sendFrame();
 }
 
 void CursesDevice::readInput() {
