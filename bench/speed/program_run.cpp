@@ -39,7 +39,7 @@ ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& 
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+    ::execvp(path.c_str(), argv.data());
     ::_exit(127);
   }
 }

@@ -15,7 +15,8 @@ class ProgramRun {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts `path` with `arguments` in `folder`, TERM=xterm-256color, a UTF-8 locale.
+  // Starts `path` (looked up in PATH when it has no slash) with `arguments` in `folder`,
+  // TERM=xterm-256color, a UTF-8 locale.
   ProgramRun(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder);
   // Ends the program if it still runs.
   ~ProgramRun();
@@ -35,7 +36,7 @@ class ProgramRun {
 
   // Time on a CPU so far, in nanoseconds (its threads together).
   long long cpuNanoseconds() const;
-  // write() and similar calls so far.
+  // write() and similar calls so far, to any file.
   long long writeCalls() const;
 
   // Ends the program (SIGTERM, then SIGKILL if it lingers); answers its peak resident

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -299,12 +301,37 @@ std::string format(const char* pattern, auto... values) {
 
 struct ProgramFigures {
   double startDendra = NAN, startKemtab = NAN, startTrivial = NAN;  // milliseconds
-  double keyCpu = NAN, keyWrites = NAN;                            // per key
+  double keyCpu = NAN, keyWrites = NAN, keyTerminalWrites = NAN;   // per key
   int keysUnanswered = 0;
   double rssDendra = NAN, rssKemtab = NAN;  // megabytes
 };
 
 constexpr auto screenQuiet = 150ms;
+
+// The write() calls that reach the terminal (standard output) per key, counted by strace
+// in a run of their own (tracing slows a program down, so not in the timed one); NaN
+// without strace.
+double terminalWritesPerKey(const fs::path& folder, std::string_view key) {
+  if (std::system("command -v strace > /dev/null 2>&1") != 0) return NAN;
+  const fs::path log = folder / "kemtab.strace";
+  constexpr int keys = 50;
+  {
+    bench::ProgramRun kemtab("strace", {"-qq", "-e", "trace=read,write", "-o", log.string(), KEMTAB_PROGRAM},
+                             folder.string());
+    kemtab.settle(screenQuiet);
+    for (int k = 0; k < keys; ++k) kemtab.typeAndSettle(key, 20ms);
+    kemtab.finish();
+  }
+  // From the first key read on: each key's read, then what it wrote to the terminal.
+  std::ifstream in(log);
+  long writes = 0;
+  int seen = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("read(0, \"\\33OC\"")) ++seen;
+    if (seen > 0 && line.starts_with("write(1, ")) ++writes;
+  }
+  return seen == keys ? static_cast<double>(writes) / keys : NAN;
+}
 
 ProgramFigures measurePrograms() {
   ProgramFigures figures;
@@ -339,9 +366,9 @@ ProgramFigures measurePrograms() {
   figures.startDendra = fastest(programs[1].milliseconds);
   figures.startKemtab = fastest(programs[2].milliseconds);
 
+  // Right arrow as an xterm sends it with the keypad on; every key moves the highlight.
+  constexpr std::string_view right = "\x1bOC";
   {
-    // Right arrow as an xterm sends it with the keypad on; every key moves the highlight.
-    constexpr std::string_view right = "\x1bOC";
     bench::ProgramRun kemtab(KEMTAB_PROGRAM, {}, kemtabFolder.path().string());
     kemtab.settle(screenQuiet);
     for (int k = 0; k < 20; ++k) kemtab.typeAndSettle(right, 5ms);
@@ -357,6 +384,7 @@ ProgramFigures measurePrograms() {
     for (std::string_view key : {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"}) kemtab.typeAndSettle(key, 50ms);
     figures.rssKemtab = static_cast<double>(kemtab.finish()) / 1024;
   }
+  figures.keyTerminalWrites = terminalWritesPerKey(kemtabFolder.path(), right);
   {
     // Past the version screen, then a whole training run to the limit notice.
     bench::ProgramRun dendra(DENDRA_PROGRAM, {}, dendraFolder.path().string());
@@ -438,9 +466,9 @@ int main(int argc, char** argv) {
               " (224,000 steps plus the 5 x 1000 history lines, no screen) | %.0f ms vs %.0f ms: %s | within 2x the bare"
               " loop |\n",
               full, bare, ratioText(full, bare).c_str());
-  std::printf("| kemtab: one arrow key, end to end on a pty | %.0f us CPU and %.1f write() calls%s"
-              " | within 50 us CPU and one write per frame |\n",
-              programs.keyCpu, programs.keyWrites,
+  std::printf("| kemtab: one arrow key, end to end on a pty | %.0f us CPU and %.1f write() calls to the terminal"
+              " (%.1f in all)%s | within 50 us CPU and one write per frame |\n",
+              programs.keyCpu, programs.keyTerminalWrites, programs.keyWrites,
               programs.keysUnanswered > 0 ? format(" (%d keys unanswered)", programs.keysUnanswered).c_str() : "");
   std::printf("| start-up to the first full screen, vs a trivial ncurses program | dendra %.1f ms (%s), kemtab %.1f ms"
               " (%s), trivial %.1f ms | within 2x the trivial program |\n",
