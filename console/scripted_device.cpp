@@ -1,5 +1,8 @@
 #include "console/scripted_device.h"
 
+#include <exception>
+#include <utility>
+
 namespace console {
 
 ScriptedDevice& ScriptedDevice::type(std::string_view characters) {
@@ -62,8 +65,23 @@ bool ScriptedDevice::frontReady() {
   return true;
 }
 
+ScriptedDevice& ScriptedDevice::signalAfterPolls(int signal, int polls) {
+  scriptedSignal_ = signal;
+  signalPollsLeft_ = polls;
+  return *this;
+}
+
+void ScriptedDevice::holdEndingSignals(bool hold) {
+  holding_ = hold;
+  if (hold || keptSignal_ == 0) return;
+  endedBy_ = std::exchange(keptSignal_, 0);
+  // Unwinding already: the test sees the exception that is on its way.
+  if (std::uncaught_exceptions() == 0) throw SignalEnding(endedBy_);
+}
+
 Key ScriptedDevice::pollKey() {
   ++polls_;
+  if (holding_ && scriptedSignal_ != 0 && --signalPollsLeft_ <= 0) keptSignal_ = std::exchange(scriptedSignal_, 0);
   if (script_.empty()) return {};
   if (frontReady()) {
     Key key = script_.front().key;

@@ -20,6 +20,17 @@ class ScriptExhausted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the program lets go of a scripted ending signal it held: in a real terminal
+// the process would end there, so a test sees what was done before.
+class SignalEnding : public std::runtime_error {
+ public:
+  explicit SignalEnding(int signal) : std::runtime_error("ended by a signal"), signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
 class ScriptedDevice : public Device {
  public:
   // Keys delivered at once, in order.
@@ -30,6 +41,9 @@ class ScriptedDevice : public Device {
   // The next key becomes available once `text` (code page 437 bytes) stands somewhere on
   // the watched screen (the live model when one is watched, else the last presented one).
   ScriptedDevice& keyWhenText(Key key, std::string text);
+
+  // An ending signal that arrives with the `polls`-th key poll made while signals are held.
+  ScriptedDevice& signalAfterPolls(int signal, int polls);
 
   void watch(const TextScreen* live) { live_ = live; }
 
@@ -44,6 +58,10 @@ class ScriptedDevice : public Device {
   bool hasGraphics() const override { return graphics_; }
   bool mouseReset() override { return mousePresent_; }
   MouseStatus mouseStatus() override;
+  void holdEndingSignals(bool hold) override;
+  int endingSignal() const override { return keptSignal_; }
+  // The signal the program was ending by when it let go of the hold (0 when none).
+  int endedBySignal() const { return endedBy_; }
 
   void setMonochrome(bool on) { monochrome_ = on; }
   void setGraphics(bool on) { graphics_ = on; }
@@ -100,6 +118,11 @@ class ScriptedDevice : public Device {
   bool graphics_ = true;
   bool mousePresent_ = false;
   bool keepAll_ = true;
+  bool holding_ = false;
+  int scriptedSignal_ = 0;
+  int signalPollsLeft_ = 0;
+  int keptSignal_ = 0;
+  int endedBy_ = 0;
 };
 
 }  // namespace console

@@ -29,6 +29,9 @@ struct SessionOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // How long the waits wait by default; generous for sanitizer builds.
   std::chrono::milliseconds timeout = 10s;
+  // The program as a job of a shell with job control: its own process group in the
+  // foreground; when it stops, the shell waits two seconds and brings it back with fg.
+  bool jobControl = false;
 };
 
 // The modes that show whether a program gave the terminal back.
