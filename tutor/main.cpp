@@ -27,7 +27,10 @@ int stop(console::TerminalDevice* device, const std::string& message) {
 int main() {
   std::unique_ptr<console::TerminalDevice> device;
   try {
-    device = console::TerminalDevice::open();
+    // dendra has no F-keys: Esc and then a menu key, however quick, are both keys.
+    console::TerminalOptions terminal;
+    terminal.escapePrefix = console::EscapePrefix::twoKeys;
+    device = console::TerminalDevice::open(terminal);
     console::Console console(*device);
     tutor::Tutor tutor(console);
     tutor::startUp(tutor);

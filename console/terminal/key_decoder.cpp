@@ -102,7 +102,8 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
-KeyDecoder::KeyDecoder(std::chrono::milliseconds escapeDelay) : escapeDelay_(escapeDelay) {}
+KeyDecoder::KeyDecoder(std::chrono::milliseconds escapeDelay, EscapePrefix escapePrefix)
+    : escapeDelay_(escapeDelay), escapePrefix_(escapePrefix) {}
 
 void KeyDecoder::addSequence(std::string_view bytes, Key key) {
   if (bytes.empty() || key.empty()) return;
@@ -210,6 +211,8 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
       } else {
         generic = done(i + 1, isFinal(byteAt(buf, i)) ? keypadKey(buf[i]) : std::nullopt);
       }
+    } else if (escapePrefix_ == EscapePrefix::twoKeys) {
+      generic = done(1, escapeKey);
     } else if (buf[1] >= '0' && buf[1] <= '9') {
       // Alt+1 .. Alt+0 stand for F1 .. F10, which desktop terminals tend to keep for themselves.
       const int n = buf[1] == '0' ? 10 : buf[1] - '0';

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/terminal/key_decoder.h"
 
 namespace console {
 
@@ -15,6 +16,9 @@ struct TerminalOptions {
   int outputFd = 1;
   // The terminal type; empty takes the one the environment names (TERM).
   std::string terminalType;
+  // What Esc followed at once by a digit or letter means: Alt+digit as F-keys, or two keys
+  // for a program that has no use for F-keys.
+  EscapePrefix escapePrefix = EscapePrefix::altKeys;
 };
 
 class TerminalDevice : public Device {

@@ -589,5 +589,19 @@ TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 }
 
+// Esc and a digit typed in one go (or pasted) are two keys, not an F-key that the menu
+// ignores: the Esc leaves the analysis menu.
+TEST_F(Dendra, EscapeFollowedAtOnceByADigitIsStillEscape) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendText("2q");  // the analysis opens after one pattern
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
+      << session().dump();
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  session().sendKeys({"4"});
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+  session().sendText("\x1b" "8");
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -8,6 +8,7 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True      # no __pycache__ left in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import import_elements as imp  # noqa: E402
 
@@ -99,13 +100,13 @@ class DecayModes(unittest.TestCase):
 
 
 class TableCheck(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
+    def fresh_copy(self):
+        """A scratch copy of the committed tables, removed when the test ends."""
+        scratch = tempfile.TemporaryDirectory(prefix='element-tables-')
+        self.addCleanup(scratch.cleanup)
+        self.folder = scratch.name
         for name in ('elements.tsv', 'isotopes.tsv'):
             shutil.copy(os.path.join(DATA, name), self.folder)
-
-    def tearDown(self):
-        shutil.rmtree(self.folder)
 
     def edit(self, name, old, new):
         path = os.path.join(self.folder, name)
@@ -131,7 +132,7 @@ class TableCheck(unittest.TestCase):
         ]
         for name, old, new, expected in faults:
             with self.subTest(expected=expected):
-                self.setUp()
+                self.fresh_copy()
                 self.edit(name, old, new)
                 problems = imp.check_tables(self.folder)
                 self.assertTrue(any(p.startswith(expected) for p in problems), problems)
