@@ -291,7 +291,10 @@ TEST_F(Dendra, SmallTerminalShowsTheNeededSizeAndTheMenuReturnsCentred) {
   EXPECT_TRUE(session().capture().contains("Make it at least 80 x 25"));
 
   session().resize(100, 30);
-  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  // The repaint reaches the pane in pieces: wait for its last cell too.
+  ASSERT_TRUE(session().waitUntil([](const PaneCapture& shown) {
+    return shown.contains("MAIN MENU - PRESS INDICATED KEY") && shown.at(30, 100).background == pc(blue);
+  })) << session().dump();
   const PaneCapture pane = session().capture();
   // 80 x 25 in 100 x 30: 10 columns and 2 rows before it.
   expectText(pane, 9, 36, "MAIN MENU - PRESS INDICATED KEY", brightWhite, red);
