@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
-#include "tutor/shell/error_trap.h"
+#include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/start_up.h"
 #include "tutor/tutor.h"

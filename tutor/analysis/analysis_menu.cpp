@@ -4,7 +4,7 @@
 #include "tutor/analysis/change_calculation.h"
 #include "tutor/analysis/table_screens.h"
 #include "tutor/analysis/transfer_calculation.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

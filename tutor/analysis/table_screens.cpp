@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

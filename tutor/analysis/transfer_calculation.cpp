@@ -6,7 +6,7 @@
 
 #include "console/failure.h"
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "tutor/graphs/history_graph.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

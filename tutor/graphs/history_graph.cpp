@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tutor/files/line_format.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/line_format.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_fixture.h"
-#include "tutor/network/patterns.h"
+#include "support/shell_fixture.h"
+#include "tutor/model/patterns.h"
 
 namespace tutor::testing {
 

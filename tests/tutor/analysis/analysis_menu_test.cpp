@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis_fixture.h"
-#include "shell/working_folder.h"
+#include "support/working_folder.h"
 #include "tutor/shell/main_menu.h"
 
 namespace tutor::testing {

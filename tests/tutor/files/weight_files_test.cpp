@@ -12,8 +12,8 @@
 
 #include "console/failure.h"
 #include "console/scripted_device.h"
-#include "files/working_folder.h"
-#include "tutor/files/line_format.h"
+#include "support/working_folder.h"
+#include "tutor/model/line_format.h"
 #include "tutor/files/state_files.h"
 
 namespace tutor {
@@ -26,10 +26,10 @@ using console::makeAttribute;
 constexpr Key escape = Key::ordinary(27);
 constexpr Key anyKey = Key::ordinary(' ');
 
-class WeightFiles : public testing::WorkingFolder {
+class WeightFiles : public testing::WorkingFolderTest {
  protected:
   void SetUp() override {
-    WorkingFolder::SetUp();
+    WorkingFolderTest::SetUp();
     device.watch(&console.screen());
     // A trained state: counters, changes, history lines.
     tutor.counters = {5, 12, 3, 6, 1.5f, 0.25f, 4};

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "failing_device.h"
-#include "shell_fixture.h"
-#include "tutor/shell/error_trap.h"
-#include "working_folder.h"
+#include "support/failing_device.h"
+#include "support/shell_fixture.h"
+#include "tutor/screen_base/error_trap.h"
+#include "support/working_folder.h"
 
 namespace tutor::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "files/working_folder.h"
+#include "support/working_folder.h"
 
 namespace tutor {
 namespace {
@@ -110,7 +110,7 @@ TEST(NumberReader, ExtraNumbersAreLeftUnread) {
   EXPECT_TRUE(reader.atEnd());
 }
 
-class FileTest : public testing::WorkingFolder {};
+class FileTest : public testing::WorkingFolderTest {};
 
 TEST_F(FileTest, ReplacedFileEndsEveryLineWithCrLfAndAddsNothing) {
   replaceFile("OUT", std::vector<std::string>{"1,2", ".5"});

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 namespace tutor {
 

@@ -1,4 +1,4 @@
-#include "tutor/network/training_screen.h"
+#include "tutor/training/training_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
 #include "tutor/files/weight_files.h"
-#include "tutor/network/network.h"
-#include "tutor/network/patterns.h"
-#include "tutor/shell/error_trap.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 
@@ -163,7 +163,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
 
   if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
 
-  if (p == 1) recordHistory(tutor, channels);
+  if (p == 1) recordHistory(tutor.counters, tutor.network, channels);
 }
 
 [[noreturn]] void endRun(Tutor& tutor) {

@@ -1,10 +1,10 @@
-#include "tutor/shell/error_trap.h"
+#include "tutor/screen_base/error_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace tutor::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tutor/network/patterns.h"
+#include "tutor/model/patterns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tutor/network/test_screen.h"
+#include "tutor/training/test_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "console/failure.h"
 #include "console/scripted_device.h"
 #include "tutor/files/weight_files.h"
-#include "tutor/network/patterns.h"
+#include "tutor/model/patterns.h"
 
 namespace tutor {
 namespace {

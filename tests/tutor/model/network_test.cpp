@@ -1,4 +1,4 @@
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "console/failure.h"
-#include "tutor/network/patterns.h"
+#include "tutor/model/patterns.h"
 
 namespace tutor {
 namespace {

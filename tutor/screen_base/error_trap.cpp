@@ -1,9 +1,9 @@
-#include "tutor/shell/error_trap.h"
+#include "tutor/screen_base/error_trap.h"
 
 #include <string>
 
 #include "tutor/files/state_files.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -1,11 +1,11 @@
-#include "tutor/network/test_screen.h"
+#include "tutor/training/test_screen.h"
 
 #include <string>
 #include <string_view>
 
-#include "tutor/network/network.h"
-#include "tutor/network/patterns.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -1,4 +1,4 @@
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 #include <string>
 

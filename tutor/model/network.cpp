@@ -1,4 +1,4 @@
-#include "tutor/network/network.h"
+#include "tutor/model/network.h"
 
 #include <bit>
 #include <cfloat>

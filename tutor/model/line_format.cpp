@@ -1,4 +1,4 @@
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh temporary working folder for one test: the test runs inside it, and the old
-// working folder is restored and the temporary one removed afterwards.
+// A fresh temporary working folder: made and entered on construction; on destruction the
+// old working folder is entered again and the temporary one removed. The tutor's state
+// files of one test so never meet another's.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,24 +9,26 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace tutor::testing {
 
-class WorkingFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
+class WorkingFolder {
+ public:
+  WorkingFolder() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "dendra-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     folder_ = pattern;
     std::filesystem::current_path(folder_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
+  ~WorkingFolder() {
     std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
     std::filesystem::remove_all(folder_, ignored);
   }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
 
   static std::string contents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -42,10 +45,12 @@ class WorkingFolder : public ::testing::Test {
                                                   std::filesystem::directory_iterator()));
   }
 
-  std::filesystem::path folder_;
-
  private:
   std::filesystem::path previous_;
+  std::filesystem::path folder_;
 };
+
+// A fixture whose every test runs in a working folder of its own.
+class WorkingFolderTest : public ::testing::Test, public WorkingFolder {};
 
 }  // namespace tutor::testing

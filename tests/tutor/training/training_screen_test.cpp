@@ -1,4 +1,4 @@
-#include "tutor/network/training_screen.h"
+#include "tutor/training/training_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 
 #include "console/failure.h"
 #include "console/scripted_device.h"
-#include "files/working_folder.h"
-#include "tutor/files/line_format.h"
+#include "support/working_folder.h"
+#include "tutor/model/line_format.h"
 #include "tutor/files/state_files.h"
 #include "tutor/files/weight_files.h"
-#include "tutor/network/patterns.h"
-#include "tutor/shell/error_trap.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
 
 namespace tutor {
 namespace {
@@ -23,10 +23,10 @@ using console::Key;
 
 constexpr Key anyKey = Key::ordinary(' ');
 
-class TrainingRun : public testing::WorkingFolder {
+class TrainingRun : public testing::WorkingFolderTest {
  protected:
   void SetUp() override {
-    WorkingFolder::SetUp();
+    WorkingFolderTest::SetUp();
     buildPatternTables(tutor.patterns);
     device.setKeepAllPresented(false);
     device.watch(&console.screen());

@@ -1,10 +1,10 @@
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace tutor::testing {
 namespace {
