@@ -19,6 +19,10 @@ enum class ErrorRoute {
 // Thrown to abandon the current activity and redraw the main menu from scratch.
 struct GoToMainMenu {};
 
+// The one way an activity ends, whether it has finished or is abandoned deep inside: the
+// main menu loop catches it and draws the menu afresh.
+[[noreturn]] inline void returnToMainMenu() { throw GoToMainMenu{}; }
+
 struct Tutor : RunState {
   explicit Tutor(console::Console& c) : console(c) {}
 
@@ -28,5 +32,8 @@ struct Tutor : RunState {
   // Arming replaces the route armed before; there is no nesting.
   void armErrorTrap(ErrorRoute route) { errorTrap = route; }
 };
+
+// True when the display is monochrome (the training screen then draws 7 for 9).
+inline bool monochromeDisplay(const Tutor& tutor) { return tutor.console.device().isMonochrome(); }
 
 }  // namespace tutor

@@ -10,8 +10,6 @@ namespace console {
 
 namespace {
 
-constexpr Key escapeKey = Key::ordinary(keycode::escape);
-
 std::uint8_t byteAt(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
 // Alt with a letter, as a PC keyboard reports it (scan code of the letter's key).

@@ -5,6 +5,7 @@
 #include "tutor/model/line_format.h"
 #include "tutor/model/state_format.h"
 #include "tutor/screen_base/frame.h"
+#include "tutor/screen_base/key_choice.h"
 
 namespace tutor {
 
@@ -13,18 +14,6 @@ namespace {
 void pleaseWait(console::Console& console) {
   console.setColours(31, 4, 1);
   printAt(console, 13, 35, "PLEASE WAIT...");
-}
-
-// Waits for a digit from `lowest` to 9, redrawing the question after any other key.
-// Empty when Escape is pressed.
-template <typename Draw>
-std::optional<int> askDigit(console::Console& console, char lowest, Draw drawQuestion) {
-  for (;;) {
-    drawQuestion();
-    const console::Key key = console.waitKey();
-    if (key.is('\x1B')) return std::nullopt;
-    if (key.isOrdinary() && key.code >= lowest && key.code <= '9') return key.code - '0';
-  }
 }
 
 }  // namespace
@@ -44,6 +33,7 @@ void loadStandardWeights(Tutor& tutor) {
   printAt(console, 12, 27, "STANDARD WEIGHTS LOADED AND");
   printAt(console, 14, 27, "  GRAPHICS FILES CLEARED");
   console.waitAnyKey();
+  returnToMainMenu();
 }
 
 void randomizeWeights(Tutor& tutor) {
@@ -57,15 +47,16 @@ void randomizeWeights(Tutor& tutor) {
   printAt(console, 12, 30, "WEIGHTS RANDOMIZED AND");
   printAt(console, 14, 30, "GRAPHICS FILES CLEARED");
   console.waitAnyKey();
+  returnToMainMenu();
 }
 
 void loadWeightFile(Tutor& tutor) {
   console::Console& console = tutor.console;
-  const std::optional<int> digit = askDigit(console, '0', [&] {
+  const std::optional<int> digit = digitOrEscape(console, '0', '9', [&] {
     panelNoticeBox(console);
     printAt(console, 13, 30, "LOAD WHICH FILE (0 - 9)?");
   });
-  if (!digit) return;
+  if (!digit) returnToMainMenu();
   messageBox(console);
   pleaseWait(console);
   console.setColours(15, 4, 1);
@@ -84,17 +75,18 @@ void loadWeightFile(Tutor& tutor) {
   console.printText("LOADED");
   printAt(console, 14, 26, "   AND GRAPHICS FILES CLEARED");
   console.waitAnyKey();
+  returnToMainMenu();
 }
 
 void saveWeightFile(Tutor& tutor) {
   console::Console& console = tutor.console;
-  const std::optional<int> digit = askDigit(console, '1', [&] {
+  const std::optional<int> digit = digitOrEscape(console, '1', '9', [&] {
     console.setColours(15, 1, 1);
     drawTitle(console);
     messageBox(console);
     printAt(console, 13, 30, "SAVE WHICH FILE (1 - 9)?");
   });
-  if (!digit) return;
+  if (!digit) returnToMainMenu();
   messageBox(console);
   pleaseWait(console);
   console.setColours(15, 4, 1);
@@ -103,6 +95,7 @@ void saveWeightFile(Tutor& tutor) {
 
   printAt(console, 13, 26, "     FILE " + std::to_string(*digit) + " HAS BEEN SAVED   ");
   console.waitAnyKey();
+  returnToMainMenu();
 }
 
 }  // namespace tutor

@@ -7,11 +7,12 @@
 
 namespace tutor {
 
-// Main-menu keys "6" to "9"; each ends by returning to the main menu.
-void saveWeightFile(Tutor& tutor);
-void loadWeightFile(Tutor& tutor);
-void loadStandardWeights(Tutor& tutor);
-void randomizeWeights(Tutor& tutor);
+// Main-menu keys "6" to "9"; each ends by going to the main menu, Escape at a question
+// included.
+[[noreturn]] void saveWeightFile(Tutor& tutor);
+[[noreturn]] void loadWeightFile(Tutor& tutor);
+[[noreturn]] void loadStandardWeights(Tutor& tutor);
+[[noreturn]] void randomizeWeights(Tutor& tutor);
 // Arms UnexpectedCondition; makes the new weights the saved state and clears the
 // training history.
 void adoptNewWeights(Tutor& tutor);

@@ -117,6 +117,8 @@ class NumberReader {
   std::int16_t readInteger(int minimum = INT16_MIN, int maximum = INT16_MAX);
   // True when nothing but blanks and line ends is left.
   bool atEnd();
+  // The file's name, as the failures give it.
+  const std::string& name() const { return name_; }
 
  private:
   // The next field's text; empty for an empty field.

@@ -94,6 +94,34 @@ void learningStep(Network& n) {
   }
 }
 
+int quizAnswer(const Network& n, float blue, float red, float yellow) {
+  const Vector<inputCount> quizInput = {0, blue, red, yellow, 1};
+  Vector<middleCount - 1> quizMiddleSum{};
+  Vector<middleCount> quizMiddleTransfer{};
+  Vector<outputCount> quizOutputSum{};
+  Vector<outputCount> quizOutputTransfer{};
+
+  for (int m = 1; m <= middleCount - 1; ++m) {
+    quizMiddleSum[m] = 0;
+    for (int i = 1; i <= inputCount; ++i) {
+      quizMiddleSum[m] =
+          storeSingle(inputWeightBeforeChange(n, i, m) * quizInput[i] + quizMiddleSum[m], "quiz middleSum");
+    }
+    quizMiddleTransfer[m] = transfer(quizMiddleSum[m]);
+  }
+  quizMiddleTransfer[middleCount] = 1;
+
+  for (int o = 1; o <= outputCount; ++o) {
+    quizOutputSum[o] = 0;
+    for (int m = 1; m <= middleCount; ++m) {
+      quizOutputSum[o] = storeSingle(outputWeightBeforeChange(n, m, o) * quizMiddleTransfer[m] + quizOutputSum[o],
+                                     "quiz outputSum");
+    }
+    quizOutputTransfer[o] = transfer(quizOutputSum[o]);
+  }
+  return winningOutput(quizOutputTransfer);
+}
+
 int winningOutput(const Vector<outputCount>& values) {
   float maximum = 0;
   int winner = outputCount;

@@ -11,6 +11,8 @@ constexpr int inputCount = 4;   // 3 colours and the bias input
 constexpr int middleCount = 6;  // 5 neurons and the bias neuron
 constexpr int outputCount = 7;
 constexpr int patternCount = 7;
+// The output errors of one cycle, summed into errorSum: every output of every pattern.
+constexpr int outputsPerCycle = patternCount * outputCount;
 
 template <int N>
 using Vector = std::array<float, N + 1>;  // element 0 unused
@@ -48,6 +50,18 @@ float transfer(double sum);
 void forwardPass(Network& network, const Patterns& patterns, int p);
 // The learning step on what the last forwardPass left: changes, change sums, weights.
 void learningStep(Network& network);
+// A weight as it stood before its last change (the weight minus its change), in double
+// so the caller decides where it is narrowed.
+[[nodiscard]] inline double inputWeightBeforeChange(const Network& n, int i, int m) {
+  return static_cast<double>(n.inputLayerWeight[i][m]) - n.inputLayerChange[i][m];
+}
+[[nodiscard]] inline double outputWeightBeforeChange(const Network& n, int m, int o) {
+  return static_cast<double>(n.outputLayerWeight[m][o]) - n.outputLayerChange[m][o];
+}
+// The quiz's own forward pass on the weights before their last change, for inputs blue,
+// red and yellow; returns the winning output neuron and leaves the network as it is.
+[[nodiscard]] int quizAnswer(const Network& network, float blue, float red, float yellow);
+
 // The neuron 1..7 named as the answer: the highest-numbered one holding the largest value
 // above zero, 7 when all are zero.
 int winningOutput(const Vector<outputCount>& values);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "console/failure.h"
@@ -30,8 +31,13 @@ std::string statusText(const Counters& c) {
 }
 
 void readStatus(NumberReader& status, Counters& c) {
-  c.patternNumber = status.readInteger(0, patternCount + 1);
+  c.patternNumber = status.readInteger(0, pastLimitPatternNumber);
   c.trainingCycle = status.readInteger();
+  if (c.patternNumber == pastLimitPatternNumber && c.trainingCycle <= trainingCycleLimit) {
+    throw console::Failure(console::Failure::Kind::data, "Bad file data",
+                           "number 1 of " + status.name() + " \"" + std::to_string(c.patternNumber) +
+                               "\" (past the last pattern before the cycle limit)");
+  }
   c.trueThisCycle = status.readInteger();
   c.trueLastCycle = status.readInteger();
   c.errorSum = status.readSingle();

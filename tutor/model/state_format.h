@@ -25,6 +25,16 @@ inline constexpr std::array<std::string_view, 5> historyFileNames = {"GRAPHS1", 
 inline constexpr std::array<std::string_view, 7> stateFileNames = {"STATUS",  "WEIGHTS", "GRAPHS1", "GRAPHS2",
                                                                    "GRAPHS3", "GRAPHS4", "ERRFUNC"};
 
+// The cycle whose end stops a training run.
+constexpr int trainingCycleLimit = 32000;
+
+// STATUS's pattern number: 0 before the first run, 1 to 7 the pattern last presented,
+// 8 once a cycle's last pattern is done. A run resumed from an 8 at the limit cycle ends
+// at once and saves 9 with the cycle past the limit: that pair is read back as it is, so
+// the next run goes straight to the limit ending again.
+constexpr int cycleDonePatternNumber = patternCount + 1;
+constexpr int pastLimitPatternNumber = patternCount + 2;
+
 // The seven fields of STATUS.
 struct Counters {
   std::int16_t patternNumber = 0;
@@ -44,8 +54,8 @@ void checkStateFiles();
 // The STATUS line, without its line end.
 [[nodiscard]] std::string statusText(const Counters& counters);
 // Reads the seven counters in file order; those read before a failure stay. A pattern
-// number outside 0 to 8 is refused: the training run would present a pattern that does
-// not exist.
+// number outside 0 to 8 is refused, but for 9 with a cycle past the limit: the training
+// run would present a pattern that does not exist.
 void readStatus(NumberReader& reader, Counters& counters);
 
 // STATUS into the counters and WEIGHTS into the weights; numbers read before a failure

@@ -40,7 +40,7 @@ const char* routeName(ErrorRoute route) {
   console.printNumber(static_cast<int>(tutor.lastWeightFileNumber));
   console.printText("HASN'T BEEN SAVED YET ");
   console.waitAnyKey();
-  throw GoToMainMenu{};
+  returnToMainMenu();
 }
 
 void runRecovery(Tutor& tutor, ErrorRoute route) {
@@ -87,9 +87,7 @@ void errorScreen(Tutor& tutor, std::string_view text, int column) {
   printAt(console, 14, 31, "OPERATION TERMINATED");
   // Not flushed first: a key typed ahead closes the screen at once.
   console.waitAnyKey();
-  throw GoToMainMenu{};
+  returnToMainMenu();
 }
-
-bool monochromeDisplay(Tutor& tutor) { return tutor.console.device().isMonochrome(); }
 
 }  // namespace tutor

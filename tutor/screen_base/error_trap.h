@@ -27,7 +27,4 @@ void recover(Tutor& tutor, const console::Failure& failure);
 // goes to the main menu.
 [[noreturn]] void errorScreen(Tutor& tutor, std::string_view text, int column);
 
-// True when the display is monochrome (the training screen then draws 7 for 9).
-bool monochromeDisplay(Tutor& tutor);
-
 }  // namespace tutor

@@ -33,6 +33,7 @@ constexpr PlacedText menuTexts[] = {
 
 void introductionPages(Tutor& tutor) {
   for (int page = 1; page <= introductionPageCount; ++page) showIntroductionPage(tutor.console, page);
+  returnToMainMenu();
 }
 
 struct MenuKey {

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "tutor/model/network.h"
 #include "tutor/model/patterns.h"
 #include "tutor/screen_base/frame.h"
 
@@ -44,34 +43,6 @@ void drawQuizBox(console::Console& console) {
 
 }  // namespace
 
-int quizAnswer(const Network& n, float blue, float red, float yellow) {
-  const Vector<inputCount> quizInput = {0, blue, red, yellow, 1};
-  Vector<middleCount - 1> quizMiddleSum{};
-  Vector<middleCount> quizMiddleTransfer{};
-  Vector<outputCount> quizOutputSum{};
-  Vector<outputCount> quizOutputTransfer{};
-
-  for (int m = 1; m <= middleCount - 1; ++m) {
-    quizMiddleSum[m] = 0;
-    for (int i = 1; i <= inputCount; ++i) {
-      const double previous = static_cast<double>(n.inputLayerWeight[i][m]) - n.inputLayerChange[i][m];
-      quizMiddleSum[m] = storeSingle(previous * quizInput[i] + quizMiddleSum[m], "quiz middleSum");
-    }
-    quizMiddleTransfer[m] = transfer(quizMiddleSum[m]);
-  }
-  quizMiddleTransfer[middleCount] = 1;
-
-  for (int o = 1; o <= outputCount; ++o) {
-    quizOutputSum[o] = 0;
-    for (int m = 1; m <= middleCount; ++m) {
-      const double previous = static_cast<double>(n.outputLayerWeight[m][o]) - n.outputLayerChange[m][o];
-      quizOutputSum[o] = storeSingle(previous * quizMiddleTransfer[m] + quizOutputSum[o], "quiz outputSum");
-    }
-    quizOutputTransfer[o] = transfer(quizOutputSum[o]);
-  }
-  return winningOutput(quizOutputTransfer);
-}
-
 void testScreen(Tutor& tutor) {
   console::Console& console = tutor.console;
   drawQuizBox(console);
@@ -100,6 +71,7 @@ void testScreen(Tutor& tutor) {
 
   console.flushKeys();
   console.waitAnyKey();
+  returnToMainMenu();
 }
 
 }  // namespace tutor

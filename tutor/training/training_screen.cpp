@@ -155,7 +155,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
   }
 
   if (p == patternCount) {
-    c.averageError = storeSingle(static_cast<double>(c.errorSum) / 49, "averageError");
+    c.averageError = storeSingle(static_cast<double>(c.errorSum) / outputsPerCycle, "averageError");
     c.errorSum = 0;
     c.trueLastCycle = c.trueThisCycle;
     c.trueThisCycle = 0;
@@ -169,7 +169,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
 [[noreturn]] void endRun(Tutor& tutor) {
   if (tutor.truthSavedFlag) showTruthSavedNotice(tutor);
   tutor.truthSavedFlag = false;
-  throw GoToMainMenu{};
+  returnToMainMenu();
 }
 
 [[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels) {

@@ -1,11 +1,11 @@
 #pragma once
+// The training screen: the run through the patterns cycle after cycle, its live grid,
+// bars and counters, and its two endings.
+
 #include "tutor/files/history_files.h"
 #include "tutor/tutor.h"
 
 namespace tutor {
-
-// The cycle whose end stops a run.
-constexpr int trainingCycleLimit = 32000;
 
 // Main-menu key "2": trains until a key or the cycle limit, saves the state, then goes to
 // the main menu (throws GoToMainMenu).

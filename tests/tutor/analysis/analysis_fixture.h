@@ -61,6 +61,6 @@ struct AnalysisFixture : ShellFixture {
   std::vector<std::string> shown(const std::vector<Placed>& marks) const { return shownScreens(device, marks); }
 };
 
-constexpr char escape = '\x1B';
+constexpr char escape = static_cast<char>(console::keycode::escape);
 
 }  // namespace tutor::testing

@@ -35,5 +35,28 @@ TEST(StateFormat, StatusReadStopsAtTheFirstBadFieldKeepingWhatWasRead) {
   EXPECT_EQ(read, (Counters{4, 12, 3, 0, 0, 0, 0}));
 }
 
+// A run ends at the limit with pattern 9 only from an 8 at the limit cycle, and saves it
+// with the cycle past the limit; every other 9, and anything beyond, is refused.
+TEST(StateFormat, PatternNineIsReadOnlyWithTheCyclePastTheLimit) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"9,32001,0,0,0,0,1", true}, {"9,32767,0,0,0,0,1", true}, {"8,32000,0,0,0,0,1", true},
+      {"9,32000,0,0,0,0,1", false}, {"9,1,0,0,0,0,1", false},     {"10,32001,0,0,0,0,1", false},
+  };
+  for (const Case& c : cases) {
+    NumberReader reader("STATUS", c.text);
+    Counters read{};
+    if (c.accepted) {
+      EXPECT_NO_THROW(readStatus(reader, read)) << c.text;
+      EXPECT_EQ(statusText(read), c.text);
+    } else {
+      EXPECT_THROW(readStatus(reader, read), console::Failure) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tutor

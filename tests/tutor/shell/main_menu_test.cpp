@@ -96,7 +96,7 @@ TEST_F(MainMenuTest, ExitKeysEndWithStatusZeroOnABlackScreen) {
 TEST_F(MainMenuTest, IgnoresKeysOutsideItsTable) {
   device.keyAfterPolls(Key::ordinary('0'), 1)
       .type("aQ!y ")
-      .key(Key::ordinary(console::keycode::escape))
+      .key(console::escapeKey)
       .key(Key::ordinary(console::keycode::enter))
       .key(Key::extended(console::scan::f1))
       .key(Key::extended(console::scan::up))

@@ -24,7 +24,7 @@ class TestScreen : public ::testing::Test {
   // A key typed ahead (flushed) and the one that closes the screen.
   void quiz() {
     device.type("a").keyAfterPolls(Key::ordinary(' '), 1);
-    testScreen(tutor);
+    EXPECT_THROW(testScreen(tutor), GoToMainMenu);
     EXPECT_EQ(device.keysLeft(), 0u);
   }
   std::string text(int row, int first, int last) const { return console.screen().text(row, first, last); }

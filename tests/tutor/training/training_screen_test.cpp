@@ -252,6 +252,27 @@ TEST_F(TrainingRun, LimitEndingSavesPatternEightOfCycle32001AndLaterRunsStopAtOn
   EXPECT_EQ(text(12, 25, 56), "TRAINING CYCLES LIMITED TO 32000");
 }
 
+// A STATUS at the end of the limit cycle's last pattern: the run saves pattern 9 past the
+// limit, and that state loads and goes straight to the limit ending again.
+TEST_F(TrainingRun, StateSavedPastTheLimitFromACycleEndLoadsAndEndsAtOnce) {
+  writeState("8,32000,0,0,0,0,1", standard());
+  device.keyAfterPolls(anyKey, 2);  // the flush, then the wait
+  run();
+  EXPECT_EQ(text(12, 25, 56), "TRAINING CYCLES LIMITED TO 32000");
+  const std::vector<std::string> status = lines("STATUS");
+  EXPECT_EQ(status, std::vector<std::string>{"9,32001,0,0,0,0,1"});
+
+  tutor.counters = {};
+  loadState(tutor);
+  EXPECT_EQ(tutor.counters, (Counters{9, 32001, 0, 0, 0, 0, 1}));
+  const std::string weights = contents("WEIGHTS");
+  device.keyAfterPolls(anyKey, 2);
+  run();
+  EXPECT_EQ(text(12, 25, 56), "TRAINING CYCLES LIMITED TO 32000");
+  EXPECT_EQ(lines("STATUS"), status);
+  EXPECT_EQ(contents("WEIGHTS"), weights);
+}
+
 TEST_F(TrainingRun, LimitMessageIsNotDismissedByAKeyTypedDuringTraining) {
   writeState("5,32000,0,0,0,0,1", standard());
   device.keyAfterPolls(anyKey, 2);  // ready after the 2 pattern polls: the flush takes it
