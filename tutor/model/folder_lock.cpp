@@ -40,6 +40,14 @@ std::optional<FolderLock> FolderLock::take(pid_t& holder) {
 
 FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
 FolderLock::~FolderLock() {
   // Closing lets go of the lock; the file stays for the next one.
   if (fd_ >= 0) ::close(fd_);

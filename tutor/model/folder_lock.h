@@ -1,7 +1,9 @@
 #pragma once
 // One dendra at a time in a folder: two would undo each other's saves and interleave their
 // histories. The lock is a record lock on a small file in the folder, which the system
-// lets go of when the process ends however it ends, so a crash leaves nothing stuck.
+// lets go of when the process ends however it ends, so a crash leaves nothing stuck. (A
+// record lock also goes when the process closes any descriptor of the file: nothing else
+// opens it.)
 
 #include <sys/types.h>
 
@@ -19,7 +21,7 @@ class FolderLock {
   // then tells which (0 when the system does not say).
   static std::optional<FolderLock> take(pid_t& holder);
   FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock& operator=(FolderLock&& other) noexcept;
   ~FolderLock();
 
  private:

@@ -172,19 +172,24 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
   returnToMainMenu();
 }
 
-[[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels) {
+// A key, or an ending signal (interrupt, termination, hang-up) kept while the run holds
+// them: either ends the run with its state saved. After a signal the program then ends
+// as the signal would, without a notice that nobody may be there to answer.
+[[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels, console::EndingSignalHold& hold) {
   closeHistoryFiles(tutor, channels);
   saveState(tutor);
+  hold.release();
   endRun(tutor);
 }
 
-[[noreturn]] void limitEnding(Tutor& tutor, HistoryChannels& channels) {
+[[noreturn]] void limitEnding(Tutor& tutor, HistoryChannels& channels, console::EndingSignalHold& hold) {
   console::Console& console = tutor.console;
   messageBox(console);
   printAt(console, 12, 25, "TRAINING CYCLES LIMITED TO 32000");
   printAt(console, 14, 32, "TRAINING TERMINATED");
   closeHistoryFiles(tutor, channels);
   saveState(tutor);
+  hold.release();
   console.flushKeys();
   console.waitAnyKey();
   endRun(tutor);
@@ -216,6 +221,7 @@ void trainingRun(Tutor& tutor) {
   tutor.truthSavedFlag = false;
   tutor.untrainedFlag = false;
 
+  console::EndingSignalHold hold(tutor.console.device());
   tutor.armErrorTrap(ErrorRoute::TrainingReset);
   try {
     checkStateFiles();
@@ -237,13 +243,14 @@ void trainingRun(Tutor& tutor) {
     for (int p = firstPattern; p <= patternCount; ++p) {
       c.patternNumber = static_cast<std::int16_t>(p);
       patternStep(tutor, channels);
-      if (!tutor.console.readKey().empty()) userEnding(tutor, channels);
+      if (!tutor.console.readKey().empty() || tutor.console.device().endingSignal() != 0)
+        userEnding(tutor, channels, hold);
       if (p == patternCount) c.patternNumber = patternCount + 1;
     }
     firstPattern = 1;
     increment(c.trainingCycle);
   }
-  limitEnding(tutor, channels);
+  limitEnding(tutor, channels, hold);
 }
 
 }  // namespace tutor
