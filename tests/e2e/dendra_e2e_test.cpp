@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tmux_session.h"
@@ -604,6 +606,83 @@ TEST_F(Dendra, EscapeFollowedAtOnceByADigitIsStillEscape) {
   ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
   session().sendText("\x1b" "8");
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+}
+
+// Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
+// the state saved and the history agreeing with it; then dendra ends as the signal does.
+TEST_F(Dendra, EndingSignalDuringTrainingSavesThenEndsAsTheSignal) {
+  struct Way {
+    const char* name;
+    const char* key;  // typed, or nullptr to send `signal` from outside
+    int signal;
+  };
+  for (const Way& way : {Way{"Ctrl-C", "C-c", SIGINT}, Way{"terminate", nullptr, SIGTERM},
+                         Way{"hang-up", nullptr, SIGHUP}}) {
+    SCOPED_TRACE(way.name);
+    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+    session().sendKeys({"2"});
+    ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+    std::this_thread::sleep_for(200ms);
+    if (way.key != nullptr) {
+      session().sendKeys({way.key});
+    } else {
+      session().signalProgram(way.signal);
+    }
+    EXPECT_EQ(session().waitForExit(), 128 + way.signal) << session().dump();
+    expectTerminalGivenBack();
+    const std::string status = file("STATUS");
+    const int cycle = std::stoi(status.substr(status.find(',') + 1));
+    EXPECT_GT(cycle, 0) << status;
+    for (const char* name : historyFiles) {
+      const auto lines = crlfLines(file(name));
+      ASSERT_TRUE(lines.has_value()) << name;
+      EXPECT_EQ(static_cast<int>(lines->size()), std::min(cycle, 1000)) << name;
+    }
+  }
+}
+
+// Ctrl-S is a key like any other: it stops the run instead of freezing the terminal.
+TEST_F(Dendra, ControlSEndsTrainingAsAnyKey) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+  session().sendKeys({"C-s"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  EXPECT_NE(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+}
+
+// A second dendra in the folder says who works there and leaves before it takes the
+// screen; the first one's lock dies with it, however it ends.
+TEST_F(Dendra, SecondInstanceInTheFolderNamesTheFirstAndLeaves) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  const pid_t first = session().programPid();
+  const auto second = [&] {
+    auto other = std::make_unique<TmuxSession>();
+    other->start(DENDRA_BINARY, {"--dir", folder().string()});
+    return other;
+  };
+  auto other = second();
+  EXPECT_EQ(other->waitForExit(), 1) << other->dump();
+  EXPECT_TRUE(other->capture().contains("dendra: this folder is in use by dendra (process " +
+                                        std::to_string(first) + ")"))
+      << other->dump();
+  EXPECT_FALSE(other->modes().alternateScreen);
+  EXPECT_TRUE(session().capture().contains("MAIN MENU - PRESS INDICATED KEY"));
+
+  session().signalProgram(SIGKILL);
+  ASSERT_TRUE(session().waitForExit().has_value());
+  other = second();
+  EXPECT_TRUE(other->waitForText("Version 1.0")) << other->dump();
+}
+
+// With its output sent elsewhere dendra cannot draw; the reason reaches the terminal.
+TEST_F(Dendra, StopMessagesGoToTheErrorOutput) {
+  prepare();
+  session().start("sh", {"-c", std::string("exec '") + DENDRA_BINARY + "' > out"});
+  EXPECT_EQ(session().waitForExit(), 1) << session().dump();
+  EXPECT_TRUE(session().capture().contains("dendra stopped:")) << session().dump();
+  EXPECT_EQ(file("out"), "");
 }
 
 }  // namespace

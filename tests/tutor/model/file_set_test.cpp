@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,8 @@
 #include "support/working_folder.h"
 #include "tutor/model/folder_lock.h"
 #include "tutor/model/history_format.h"
+#include "tutor/model/line_format.h"
+#include "tutor/model/state_format.h"
 
 namespace tutor {
 namespace {
@@ -151,6 +158,50 @@ TEST_F(FileSetTest, TheFolderLockNamesItsHolderAndDiesWithIt) {
   EXPECT_TRUE(lock.has_value());
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A real full disk, where a tmpfs can be mounted (root): a save that does not fit leaves
+// the old set and no temporary; an append that fits only in part is taken back whole.
+TEST(FullDisk, NothingTornNothingHalfSaved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: no tmpfs to fill (the append test with a file size limit stands in)";
+  char pattern[] = "/tmp/dendra-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string mount = pattern;
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    ::rmdir(mount.c_str());
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(mount);
+  {
+    testing::WorkingFolder::write("STATUS", "3,5,0,0,0,0,0\r\n");
+    testing::WorkingFolder::write("WEIGHTS", "old\r\n");
+    // A history whose next line crosses into a page the disk no longer has.
+    testing::WorkingFolder::write("GRAPHS1", std::string(4094 - 2, '1') + "\r\n");
+    {
+      std::ofstream filler("filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    AppendedFile history;
+    history.open("GRAPHS1");
+    EXPECT_THROW(history.appendLine("3.834837"), Failure);
+    EXPECT_EQ(std::filesystem::file_size("GRAPHS1"), 4094u);
+
+    Network network;
+    Counters counters;
+    counters.trainingCycle = 9;
+    EXPECT_THROW(writeState(counters, network), Failure);
+    EXPECT_EQ(testing::WorkingFolder::contents("STATUS"), "3,5,0,0,0,0,0\r\n");
+    EXPECT_EQ(testing::WorkingFolder::contents("WEIGHTS"), "old\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".dendra-")) << entry.path();
+    }
+  }
+  std::filesystem::current_path(previous);
+  ::umount(mount.c_str());
+  ::rmdir(mount.c_str());
 }
 
 }  // namespace
