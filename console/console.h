@@ -90,17 +90,22 @@ class Console : public PrintTarget {
   friend class FrameLimit;
 };
 
-// For a loop that works flat out between its polls: while one lives, presenting before
-// work and before short waits is held to about 60 frames a second, as the poll's is.
+// For a loop that works flat out between its polls: while one lives (and is on), presenting
+// before work and before waits is held to about 60 frames a second, as the poll's is.
 class FrameLimit {
  public:
-  explicit FrameLimit(Console& console) : console_(console) { ++console_.frameLimits_; }
-  ~FrameLimit() { --console_.frameLimits_; }
+  explicit FrameLimit(Console& console, bool on = true) : console_(console), on_(on) {
+    if (on_) ++console_.frameLimits_;
+  }
+  ~FrameLimit() {
+    if (on_) --console_.frameLimits_;
+  }
   FrameLimit(const FrameLimit&) = delete;
   FrameLimit& operator=(const FrameLimit&) = delete;
 
  private:
   Console& console_;
+  bool on_;
 };
 
 }  // namespace console

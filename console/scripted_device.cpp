@@ -1,7 +1,10 @@
 #include "console/scripted_device.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+
+#include "console/failure.h"
 
 namespace console {
 
@@ -65,6 +68,16 @@ bool ScriptedDevice::frontReady() {
   return true;
 }
 
+ScriptedDevice& ScriptedDevice::failOnPoll(long n) {
+  failingPolls_.push_back(n);
+  return *this;
+}
+
+ScriptedDevice& ScriptedDevice::answerWaitsWith(Key key) {
+  waitAnswer_ = key;
+  return *this;
+}
+
 ScriptedDevice& ScriptedDevice::signalAfterPolls(int signal, int polls) {
   scriptedSignal_ = signal;
   signalPollsLeft_ = polls;
@@ -81,6 +94,11 @@ void ScriptedDevice::holdEndingSignals(bool hold) {
 
 Key ScriptedDevice::pollKey() {
   ++polls_;
+  if (const auto failing = std::find(failingPolls_.begin(), failingPolls_.end(), polls_);
+      failing != failingPolls_.end()) {
+    failingPolls_.erase(failing);
+    throw Failure(Failure::Kind::file, "Disk full", "poll " + std::to_string(polls_));
+  }
   if (holding_ && scriptedSignal_ != 0 && --signalPollsLeft_ <= 0) keptSignal_ = std::exchange(scriptedSignal_, 0);
   if (script_.empty()) return {};
   if (frontReady()) {
@@ -97,6 +115,10 @@ bool ScriptedDevice::keyWaiting() { return frontReady(); }
 bool ScriptedDevice::waitForInput(std::chrono::milliseconds) {
   ++waits_;
   if (frontReady()) return true;
+  if (script_.empty() && waitAnswer_) {
+    script_.push_back({*waitAnswer_, 0, {}});
+    return true;
+  }
   if (script_.empty()) throw ScriptExhausted("the program waits for a key and the script has none left");
   Step& step = script_.front();
   if (step.pollsLeft > 0) {

@@ -28,6 +28,9 @@ struct Tutor : RunState {
 
   console::Console& console;
   ErrorRoute errorTrap = ErrorRoute::UnexpectedCondition;
+  // At most this many patterns a second in a training run, so a learner can follow it;
+  // 0: as fast as the machine allows.
+  int trainingPace = 0;
 
   // Arming replaces the route armed before; there is no nesting.
   void armErrorTrap(ErrorRoute route) { errorTrap = route; }

@@ -11,5 +11,7 @@ namespace tutor {
 void openHistoryFiles(Tutor& tutor, HistoryChannels& channels);
 // Arms UnexpectedCondition; closes channels 1 to 5.
 void closeHistoryFiles(Tutor& tutor, HistoryChannels& channels);
+// One sample per channel while the cycle is within the history's limit, under the route armed.
+void recordHistory(Tutor& tutor, HistoryChannels& channels);
 
 }  // namespace tutor

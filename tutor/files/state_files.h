@@ -1,12 +1,15 @@
 #pragma once
 // STATUS and WEIGHTS as the screens use them: each arms its error route, then reads or
-// writes through the state format.
+// writes through the state format. Every file operation a screen calls presents the screen
+// first (Console::presentBeforeWork): the program does not poll while it lasts.
 
 #include "tutor/model/state_format.h"
 #include "tutor/tutor.h"
 
 namespace tutor {
 
+// Whether all seven state files are there (Failure when not), under the route armed.
+void checkStateFiles(Tutor& tutor);
 // Arms UnexpectedCondition; reads STATUS into the counters and WEIGHTS into the weights.
 // Numbers read before a failure stay in memory.
 void loadState(Tutor& tutor);

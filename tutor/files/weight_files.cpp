@@ -20,6 +20,7 @@ void pleaseWait(console::Console& console) {
 
 void adoptNewWeights(Tutor& tutor) {
   tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  tutor.console.presentBeforeWork();
   adoptWeights(tutor);
 }
 
@@ -63,6 +64,7 @@ void loadWeightFile(Tutor& tutor) {
   tutor.lastWeightFileNumber = static_cast<std::int16_t>(*digit);
 
   tutor.armErrorTrap(ErrorRoute::WeightFileMissing);
+  console.presentBeforeWork();
   {
     NumberReader file(weightFileName(*digit));
     readWeights(file, tutor.network);
@@ -91,6 +93,7 @@ void saveWeightFile(Tutor& tutor) {
   pleaseWait(console);
   console.setColours(15, 4, 1);
 
+  console.presentBeforeWork();
   writeWeightFile(weightFileName(*digit), tutor.network);
 
   printAt(console, 13, 26, "     FILE " + std::to_string(*digit) + " HAS BEEN SAVED   ");

@@ -21,7 +21,7 @@ void startUp(Tutor& tutor) {
       tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
       recoverFileSets();
       tutor.armErrorTrap(ErrorRoute::StartupReset);
-      checkStateFiles();
+      checkStateFiles(tutor);
       loadState(tutor);
       // Lines a crash left beyond what STATUS records go too.
       reconcileHistory(tutor.counters);

@@ -1,6 +1,7 @@
 #include "tutor/training/training_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -163,7 +164,65 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
 
   if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
 
-  if (p == 1) recordHistory(tutor.counters, tutor.network, channels);
+  if (p == 1) recordHistory(tutor, channels);
+}
+
+// How a run goes from one pattern to the next: flat out with one poll in between, or at
+// the pace asked for, waiting for a key until the next pattern is due. Either way a key
+// ends the run at once.
+class PatternClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PatternClock(console::Console& console, int pace)
+      : console_(console),
+        interval_(pace > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / pace
+                           : Clock::duration::zero()),
+        due_(Clock::now()),
+        frameLimit_(console, pace == 0 || pace > everyFramePace) {}
+
+  // After each pattern: the key that ends the run, or an empty key.
+  console::Key keyAfterPattern() {
+    if (interval_ == Clock::duration::zero()) return console_.readKey();
+    // Never early, so no second holds more than the pace; a pattern that ran late (a file
+    // written, a loaded machine) does not make the ones after it hurry.
+    due_ += interval_;
+    const auto now = Clock::now();
+    if (now - due_ > catchUpLimit) due_ = now;
+    return console_.waitKeyFor(std::chrono::ceil<std::chrono::milliseconds>(std::max(due_ - now, Clock::duration::zero())));
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds catchUpLimit{20};
+
+  console::Console& console_;
+  Clock::duration interval_;
+  Clock::time_point due_;
+  console::FrameLimit frameLimit_;
+};
+
+// The patterns, cycle after cycle from where the state stands: true when a key or a held
+// ending signal ended them, false at the cycle limit.
+bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
+  PatternClock clock(tutor.console, tutor.trainingPace);
+  Counters& c = tutor.counters;
+  int firstPattern = c.patternNumber + 1;
+  if (c.patternNumber == 0) {
+    firstPattern = 1;
+    increment(c.trainingCycle);
+  }
+  while (c.trainingCycle <= trainingCycleLimit) {
+    if (firstPattern > patternCount) c.patternNumber = static_cast<std::int16_t>(firstPattern);
+    for (int p = firstPattern; p <= patternCount; ++p) {
+      c.patternNumber = static_cast<std::int16_t>(p);
+      patternStep(tutor, channels);
+      if (!clock.keyAfterPattern().empty() || tutor.console.device().endingSignal() != 0) return true;
+      if (p == patternCount) c.patternNumber = patternCount + 1;
+    }
+    firstPattern = 1;
+    increment(c.trainingCycle);
+  }
+  return false;
 }
 
 [[noreturn]] void endRun(Tutor& tutor) {
@@ -224,32 +283,14 @@ void trainingRun(Tutor& tutor) {
   console::EndingSignalHold hold(tutor.console.device());
   tutor.armErrorTrap(ErrorRoute::TrainingReset);
   try {
-    checkStateFiles();
+    checkStateFiles(tutor);
   } catch (const console::Failure& failure) {
     recover(tutor, failure);
   }
   loadState(tutor);
   HistoryChannels channels;
   openHistoryFiles(tutor, channels);
-
-  Counters& c = tutor.counters;
-  int firstPattern = c.patternNumber + 1;
-  if (c.patternNumber == 0) {
-    firstPattern = 1;
-    increment(c.trainingCycle);
-  }
-  while (c.trainingCycle <= trainingCycleLimit) {
-    if (firstPattern > patternCount) c.patternNumber = static_cast<std::int16_t>(firstPattern);
-    for (int p = firstPattern; p <= patternCount; ++p) {
-      c.patternNumber = static_cast<std::int16_t>(p);
-      patternStep(tutor, channels);
-      if (!tutor.console.readKey().empty() || tutor.console.device().endingSignal() != 0)
-        userEnding(tutor, channels, hold);
-      if (p == patternCount) c.patternNumber = patternCount + 1;
-    }
-    firstPattern = 1;
-    increment(c.trainingCycle);
-  }
+  if (trainPatterns(tutor, channels)) userEnding(tutor, channels, hold);
   limitEnding(tutor, channels, hold);
 }
 

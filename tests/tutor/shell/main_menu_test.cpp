@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/failing_device.h"
 #include "support/shell_fixture.h"
 #include "tutor/screen_base/error_trap.h"
 #include "support/working_folder.h"
@@ -64,7 +63,8 @@ std::vector<std::string> shownScreens(const console::ScriptedDevice& device) {
   const std::pair<int, std::string> marks[] = {
       {7, "MAIN MENU"},   {7, "INTRODUCTION"}, {7, "WHO CARES?"},      {7, "USING THIS PROGRAM"},
       {7, "LEARNING THE"}, {9, "is a product of"}, {12, "UNEXPECTED CONDITION"},
-      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "HASN'T BEEN SAVED"},
+      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "PLEASE WAIT..."},
+      {13, "HASN'T BEEN SAVED"},
   };
   std::vector<std::string> names;
   for (const console::TextScreen& shown : device.presented()) {
@@ -164,14 +164,16 @@ TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
   device.keyAfterPolls(Key::ordinary('7'), 1).keyAfterPolls(Key::ordinary('4'), 1);
   device.keyAfterPolls(Key::ordinary(' '), 1).keyAfterPolls(Key::ordinary('x'), 1).type("q");
   EXPECT_EQ(mainMenu(tutor), 0);
-  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "HASN'T BEEN SAVED",
-                                                            "MAIN MENU", "is a product of", "blank"}));
+  // The wait notice reaches the screen before the file is looked for.
+  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "PLEASE WAIT...",
+                                                            "HASN'T BEEN SAVED", "MAIN MENU", "is a product of",
+                                                            "blank"}));
   EXPECT_EQ(tutor.lastWeightFileNumber, 4);
-  EXPECT_TRUE(textOn(device.presented()[2], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
+  EXPECT_TRUE(textOn(device.presented()[3], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
 }
 
 struct FailingMenuTest : ::testing::Test {
-  FailingDevice device;
+  console::ScriptedDevice device;
   console::Console console{device};
   Tutor tutor{console};
 };

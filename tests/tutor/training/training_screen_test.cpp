@@ -172,6 +172,48 @@ TEST_F(TrainingRun, LeavingAfterPatternSevenResumesAtPatternOneOfTheNextCycle) {
   EXPECT_EQ(lines("ERRFUNC"), std::vector<std::string>{".25"});
 }
 
+// At a learner's pace the device gets every pattern's bars and counters, however quickly
+// the machine draws them.
+TEST_F(TrainingRun, PacedRunPresentsEveryPattern) {
+  for (const int pace : {slowestPace, everyFramePace}) {
+    SCOPED_TRACE(pace);
+    writeState("7,19,0,7,0,.01,5", standard());  // cycle 20 from pattern 1
+    console::ScriptedDevice paced;
+    console::Console pacedConsole(paced);
+    Tutor pacedTutor(pacedConsole);
+    buildPatternTables(pacedTutor.patterns);
+    pacedTutor.trainingPace = pace;
+    paced.keyAfterPolls(anyKey, 8);  // some patterns: four unless the machine stalls
+    EXPECT_THROW(trainingRun(pacedTutor), GoToMainMenu);
+
+    std::vector<std::string> shown;  // pattern and cycle, as the presented screens hold them
+    for (const console::TextScreen& screen : paced.presented()) {
+      const std::string counters = screen.text(14, 20, 22) + screen.text(15, 20, 23);
+      if (screen.character(14, 21) != ' ' && (shown.empty() || shown.back() != counters)) shown.push_back(counters);
+    }
+    std::vector<std::string> trained;
+    for (int k = 0; k < 7 * (pacedTutor.counters.trainingCycle - 20) + pacedTutor.counters.patternNumber; ++k) {
+      trained.push_back(" " + std::to_string(k % 7 + 1) + "  " + std::to_string(20 + k / 7) + " ");
+    }
+    EXPECT_GE(trained.size(), 1u);
+    EXPECT_EQ(shown, trained);
+  }
+}
+
+// A key that comes while a paced run waits for its next pattern ends the run there, and the
+// state is saved as for any key.
+TEST_F(TrainingRun, KeyDuringThePacedWaitEndsTheRunAndSaves) {
+  writeState("7,19,0,7,0,.01,5", standard());
+  tutor.trainingPace = slowestPace;
+  // Each pattern polls once, then waits once: the key is there in the third pattern's wait.
+  device.keyAfterPolls(anyKey, 6);
+  run();
+  EXPECT_EQ(device.keysLeft(), 0u);
+  EXPECT_EQ(device.waits(), 3);
+  EXPECT_EQ(lines("STATUS").at(0).substr(0, 5), "3,20,");
+  EXPECT_EQ(lines("GRAPHS1").size(), 1u);
+}
+
 TEST_F(TrainingRun, ResumesWithThePatternAfterTheOneLastPresented) {
   Network start = standard();
   writeState("3,2,1,0,1.5,.5,0", start);
