@@ -681,6 +681,11 @@ TEST_F(Dendra, ControlSEndsTrainingAsAnyKey) {
   session().sendKeys({"2"});
   ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
   session().sendKeys({"C-s"});
+  // A run that reached its truth cycle says so first.
+  ASSERT_TRUE(session().waitUntil([](const PaneCapture& pane) {
+    return pane.contains("MAIN MENU - PRESS INDICATED KEY") || pane.contains("WEIGHTS SAVED AT TRUTH CYCLE");
+  })) << session().dump();
+  if (session().capture().contains("WEIGHTS SAVED AT TRUTH CYCLE")) session().sendKeys({"Space"});
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   EXPECT_NE(file("STATUS"), "0,0,0,0,0,0,0\r\n");
 }
