@@ -118,6 +118,8 @@ void FileSet::commit() {
   ReplacedFile record{std::string(journalFileName)};
   record.write(journal);
   record.commit();
+  // The set counts as replaced from here: what fails now is finished by the journal.
+  for (auto& file : files_) file->journalled();
   std::set<std::string> folders;
   for (auto& file : files_) {
     file->install(false);

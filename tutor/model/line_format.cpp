@@ -148,7 +148,7 @@ ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(f
 
 ReplacedFile::~ReplacedFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!installed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!installed_ && !journalled_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void ReplacedFile::fail(const char* what, int error) {
@@ -177,8 +177,10 @@ void ReplacedFile::install(bool syncFolder) {
   finish();
   if (installed_) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (!journalled_) {
+      ::unlink(temporary_.c_str());
+      temporary_.clear();
+    }
     throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_);
   }
   installed_ = true;

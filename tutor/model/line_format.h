@@ -54,6 +54,9 @@ class ReplacedFile {
   // The path the rename replaces, links followed, and the temporary file's path.
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
+  // Once a journal names the temporary, it is the journal's: it stays whatever fails, for
+  // the journal to finish.
+  void journalled() { journalled_ = true; }
 
  private:
   [[noreturn]] void fail(const char* what, int error);
@@ -63,6 +66,7 @@ class ReplacedFile {
   std::string content_;
   int fd_ = -1;
   bool installed_ = false;
+  bool journalled_ = false;
 };
 
 // Writes `lines` (each without its CR LF) as the whole new content of `name`.

@@ -87,6 +87,28 @@ TEST_F(FileSetTest, RecoveryFinishesAJournalledSetAndRemovesWhatAnUnfinishedOneL
   EXPECT_EQ(fileCount(), 2u + std::size(theUsers));
 }
 
+// Once the journal stands the set counts as replaced: a rename that fails after it leaves
+// the journal and the temporaries for the next start to finish.
+TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalIsFinishedByTheNextStart) {
+  write("A", "old a\r\n");
+  write("B", "old b\r\n");
+  {
+    FileSet set;
+    set.add("A").writeLine("new a");
+    set.add("B").writeLine("new b");
+    std::filesystem::remove("B");
+    std::filesystem::create_directories("B/in the way");
+    EXPECT_THROW(set.commit(), Failure);
+  }
+  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_TRUE(exists(std::string(journalFileName)));
+  std::filesystem::remove_all("B");
+  recoverFileSets();
+  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_EQ(contents("B"), "new b\r\n");
+  EXPECT_EQ(fileCount(), 2u);
+}
+
 TEST_F(FileSetTest, ADamagedJournalRenamesNothing) {
   write("STATUS", "old\r\n");
   write(".dendra-new-STATUS-a1B2c3", "new\r\n");
