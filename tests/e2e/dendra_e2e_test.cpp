@@ -370,7 +370,13 @@ TEST_F(Dendra, RunAtTheCycleLimitShowsTheTrainingGridUnderTheLimitNotice) {
   EXPECT_EQ(pane.text(20, 19, 19) + pane.text(21, 58, 58) + pane.text(23, 1, 1) + pane.text(23, 80, 80), "■╧╘╛");
   expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
 
-  ASSERT_NO_FATAL_FAILURE(backToMenu("TRAINING TERMINATED"));
+  // The notice stands while the state is saved, and keys typed then are discarded: the
+  // key that dismisses it is one typed once the save is done.
+  for (int attempt = 0; attempt < 20 && session().capture().contains("TRAINING TERMINATED"); ++attempt) {
+    session().sendKeys({"Space"});
+    session().waitForTextGone("TRAINING TERMINATED", 250ms);
+  }
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   // Saved as loaded; no pattern presented, nothing recorded.
   EXPECT_EQ(file("STATUS"), status);
   EXPECT_EQ(file("WEIGHTS"), weights);

@@ -126,8 +126,9 @@ void FileSet::commit() {
     folders.insert(folderOf(file->target()));
   }
   for (const std::string& folder : folders) syncFolderOf(folder + "/");
+  // Should the removal not reach the disk, the journal that comes back names temporaries
+  // that are gone, which renames nothing.
   ::unlink(std::string(journalFileName).c_str());
-  syncFolderOf(std::string(journalFileName));
 }
 
 void recoverFileSets() {
