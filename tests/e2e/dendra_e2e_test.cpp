@@ -650,24 +650,14 @@ TEST_F(Dendra, PleaseWaitReachesTheTerminalWhileWeightFilesAreWritten) {
 // Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
 // the state saved and the history agreeing with it; then dendra ends as the signal does.
 TEST_F(Dendra, EndingSignalDuringTrainingSavesThenEndsAsTheSignal) {
-  struct Way {
-    const char* name;
-    const char* key;  // typed, or nullptr to send `signal` from outside
-    int signal;
-  };
-  for (const Way& way : {Way{"Ctrl-C", "C-c", SIGINT}, Way{"terminate", nullptr, SIGTERM},
-                         Way{"hang-up", nullptr, SIGHUP}}) {
+  for (const EndingWay& way : heldEndingWays) {
     SCOPED_TRACE(way.name);
     session_.reset();
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
     session().sendKeys({"2"});
     ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
     std::this_thread::sleep_for(200ms);
-    if (way.key != nullptr) {
-      session().sendKeys({way.key});
-    } else {
-      session().signalProgram(way.signal);
-    }
+    session().deliver(way);
     EXPECT_EQ(session().waitForExit(), 128 + way.signal) << session().dump();
     expectTerminalGivenBack();
     const std::string status = file("STATUS");

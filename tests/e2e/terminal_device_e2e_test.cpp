@@ -256,22 +256,12 @@ TEST_F(TerminalProbe, SmallTerminalShowsTheNeededSizeAndResumesCentred) {
 // While a loop holds them, an interrupt, a termination request or a hang-up lets the loop
 // finish its work; then the program ends as the signal would, the terminal given back.
 TEST_F(TerminalProbe, HeldEndingSignalsLetTheWorkFinishThenEndAsTheSignal) {
-  struct Way {
-    const char* name;
-    const char* key;  // typed, or nullptr to send `signal` from outside
-    int signal;
-  };
-  for (const Way& way : {Way{"interrupt key", "C-c", SIGINT}, Way{"terminate", nullptr, SIGTERM},
-                         Way{"hang-up", nullptr, SIGHUP}}) {
+  for (const EndingWay& way : heldEndingWays) {
     SCOPED_TRACE(way.name);
     startProbe();
     session().sendKeys({"w"});
     ASSERT_TRUE(session().waitForText("Working")) << session().dump();
-    if (way.key != nullptr) {
-      session().sendKeys({way.key});
-    } else {
-      session().signalProgram(way.signal);
-    }
+    session().deliver(way);
     EXPECT_EQ(session().waitForExit(), 128 + way.signal) << session().dump();
     std::ifstream finished(session().folder() / "finished");
     int kept = 0;

@@ -214,6 +214,17 @@ pid_t TmuxSession::programPid() {
   return pid;
 }
 
+const EndingWay heldEndingWays[3] = {{"Ctrl-C", "C-c", SIGINT}, {"terminate", nullptr, SIGTERM},
+                                     {"hang-up", nullptr, SIGHUP}};
+
+void TmuxSession::deliver(const EndingWay& way) {
+  if (way.key != nullptr) {
+    sendKeys({way.key});
+  } else {
+    signalProgram(way.signal);
+  }
+}
+
 void TmuxSession::signalProgram(int signal) {
   const pid_t pid = programPid();
   if (pid <= 0) throw std::runtime_error("the program is not running");

@@ -40,6 +40,16 @@ struct TerminalModes {
   bool cursorVisible;
 };
 
+// An ending signal as it reaches a program: typed at the terminal (`key`, a tmux key name)
+// or sent from outside (`key` null).
+struct EndingWay {
+  const char* name;
+  const char* key;
+  int signal;
+};
+// The three that a working loop holds: interrupt, termination request, hang-up.
+extern const EndingWay heldEndingWays[3];
+
 class TmuxSession {
  public:
   explicit TmuxSession(SessionOptions options = {});
@@ -78,6 +88,7 @@ class TmuxSession {
   // The program's process id (0 once it has ended).
   pid_t programPid();
   void signalProgram(int signal);
+  void deliver(const EndingWay& way);
 
   TerminalModes modes();
   // A tmux format evaluated for the pane, e.g. "#{pane_width}".
