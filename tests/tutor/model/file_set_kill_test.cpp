@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -203,6 +204,9 @@ TEST_F(KillTest, AKillAtARandomMomentLeavesTheOldSetOrTheNew) {
 
 // Each file system call of the save in turn gets a SIGKILL as it is entered.
 TEST_F(KillTest, AKillAtEverySavePointLeavesTheOldSetOrTheNew) {
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
   const std::string calls = "chdir,openat,write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,"
                             "ftruncate,fchmod,fchown,close,lseek,getdents64";
   writeBefore();
