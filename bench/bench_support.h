@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 
@@ -20,7 +21,7 @@ class NullDevice : public console::ScriptedDevice {
 
 // 25 rows of 80 characters printed through the console's print rules.
 inline void printFullScreen(console::Console& console) {
-  static const std::string line(80, '\xC4');
+  static const std::string line(80, console::box::thinHorizontal);
   for (int row = 1; row <= 25; ++row) {
     console.moveCursor(row, 1);
     console.printText(line);

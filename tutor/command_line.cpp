@@ -1,5 +1,7 @@
 #include "tutor/command_line.h"
 
+#include <charconv>
+#include <string>
 #include <vector>
 
 namespace tutor {
@@ -7,17 +9,37 @@ namespace {
 
 using console::OptionArgument;
 
+// Digits only: a sign, a blank or a fraction is a mistake, not something to round.
+std::function<std::string(std::string_view)> storePace(int& pace) {
+  return [&pace](std::string_view value) -> std::string {
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    const bool digitsOnly = !value.empty() && value.front() != '-' && value.front() != '+';
+    if (!digitsOnly || error != std::errc{} || end != value.data() + value.size() || n < slowestPace ||
+        n > fastestPace) {
+      return "give a whole number of patterns a second from " + std::to_string(slowestPace) + " to " +
+             std::to_string(fastestPace);
+    }
+    pace = n;
+    return {};
+  };
+}
+
 std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
   return {
       {"dir", 'd', OptionArgument::required, "DIR",
        "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
        console::storeNonEmpty(options.folder, "the folder name")},
+      {"pace", 0, OptionArgument::required, "N",
+       "train at most N patterns a second (1 to 100000), to\nwatch it learn, e.g. 20 (default: as fast as it can)",
+       storePace(options.pace)},
   };
 }
 
 constexpr std::string_view summary =
-    "Train a small neural network (3 inputs, 5 middle neurons, 7 outputs) on the mixing of\n"
-    "the primary colours and watch it learn, in a terminal of at least 80 x 25.\n";
+    "Train a small neural network (3 inputs, 5 middle neurons, 7 outputs) on the\n"
+    "mixing of the primary colours and watch it learn, in a terminal of at least\n"
+    "80 x 25.\n";
 
 constexpr std::string_view details =
     "Keys of the main menu:\n"
@@ -30,8 +52,8 @@ constexpr std::string_view details =
     "\n"
     "Files, in the folder of --dir or else the current folder:\n"
     "  STATUS and WEIGHTS (the training state), GRAPHS1 to GRAPHS4 and ERRFUNC (the\n"
-    "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files are\n"
-    "  made afresh with random weights.\n"
+    "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files\n"
+    "  are made afresh with random weights.\n"
     "\n"
     "Exit status:\n"
     "  0  left with X\n"

@@ -7,9 +7,15 @@
 
 namespace tutor {
 
+// The range of --pace, in patterns a second.
+constexpr int slowestPace = 1;
+constexpr int fastestPace = 100000;
+
 struct DendraOptions {
   // Where the tutor keeps its files; empty: the current folder.
   std::string folder;
+  // At most this many patterns a second in a training run; 0: as fast as the machine allows.
+  int pace = 0;
 };
 
 struct DendraCommandLine {
