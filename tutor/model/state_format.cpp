@@ -93,6 +93,12 @@ void writeAdoptedState(const Network& network) {
   set.commit();
 }
 
+void emptyHistoryFiles() {
+  FileSet set;
+  for (std::string_view name : historyFileNames) set.add(std::string(name));
+  set.commit();
+}
+
 void writeFreshState(Network& network) {
   drawRandomWeights(network);
   writeAdoptedState(network);

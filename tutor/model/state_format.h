@@ -68,6 +68,8 @@ void writeState(const Counters& counters, const Network& network);
 void writeFreshState(Network& network);
 // WEIGHTS from `network`, zero STATUS and the five history files emptied, as one set.
 void writeAdoptedState(const Network& network);
+// The five history files emptied, as one set.
+void emptyHistoryFiles();
 
 // The WEIGHTS layout, shared by the weight files: 62 lines, inputLayerWeight[i][m] (m
 // fastest), then outputLayerWeight[m][o] (o fastest).
