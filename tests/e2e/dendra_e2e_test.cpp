@@ -165,6 +165,7 @@ class Dendra : public ::testing::Test {
   }
 
   std::unique_ptr<TmuxSession> session_;
+  std::filesystem::path first_;  // a folder that outlives the sessions
 };
 
 TEST_F(Dendra, FirstStartCreatesTheStateFilesAndShowsTheVersionScreen) {
@@ -761,6 +762,45 @@ TEST_F(Dendra, StopMessagesGoToTheErrorOutput) {
   EXPECT_EQ(session().waitForExit(), 1) << session().dump();
   EXPECT_TRUE(session().capture().contains("dendra stopped:")) << session().dump();
   EXPECT_EQ(file("out"), "");
+}
+
+// kill -9 at moments around the save that ends a run: each next start finds whole files,
+// histories that agree with STATUS and no temporary left.
+TEST_F(Dendra, KillNineAroundTheSaveLeavesWholeFilesThatAgree) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "dendra-kills-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  first_ = pattern;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE(trial);
+    session_ = std::make_unique<TmuxSession>();
+    session().start(DENDRA_BINARY, {"--dir", first_.string()});
+    ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+    const auto read = [&](std::string_view name) { return readFile(first_ / name); };
+    const std::string status = read("STATUS");
+    const auto weights = crlfLines(read("WEIGHTS"));
+    ASSERT_TRUE(weights.has_value());
+    EXPECT_EQ(weights->size(), 62u);
+    const int cycle = std::stoi(status.substr(status.find(',') + 1));
+    for (const char* name : historyFiles) {
+      const auto lines = crlfLines(read(name));
+      ASSERT_TRUE(lines.has_value()) << name;
+      EXPECT_EQ(static_cast<int>(lines->size()), std::min(cycle, 1000)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(first_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.starts_with(".dendra-new-") || name == ".dendra-journal") << name;
+    }
+    session().sendKeys({"Enter"});
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+    session().sendKeys({"2"});
+    ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + 20 * trial));
+    session().sendKeys({"Space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * trial));
+    session().signalProgram(SIGKILL);
+    EXPECT_EQ(session().waitForExit(), 128 + SIGKILL);
+  }
+  std::filesystem::remove_all(first_);
 }
 
 }  // namespace
