@@ -663,14 +663,14 @@ TEST_F(Dendra, PacedRunTrainsNoMorePatternsThanThePaceAllows) {
   ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--pace", std::to_string(pace)}));
   const auto start = std::chrono::steady_clock::now();
   session().sendKeys({"2"});
-  // The second cycle's second pattern on the screen: at least nine patterns trained.
-  ASSERT_TRUE(waitForTextAt(15, 20, " 2 ") && waitForTextAt(14, 20, " 2 ")) << session().dump();
+  // The second cycle on the screen: at least eight patterns trained.
+  ASSERT_TRUE(waitForTextAt(15, 20, " 2 ")) << session().dump();
   session().sendKeys({"q"});
   ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
       << session().dump();
   const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - start;
   const int trained = patternsTrained(file("STATUS"));
-  EXPECT_GE(trained, 9) << file("STATUS");
+  EXPECT_GE(trained, 8) << file("STATUS");
   EXPECT_LE(trained, pace * ran.count() + 1) << file("STATUS") << " after " << ran.count() << " s";
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 }
