@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/terminal/graphics_capability.h"
 
 namespace console {
 
@@ -15,6 +16,9 @@ struct TerminalOptions {
   int outputFd = 1;
   // The terminal type; empty takes the one the environment names (TERM).
   std::string terminalType;
+  // How the graphics screen is shown: automatic asks the terminal (for at most about
+  // 100 ms) and takes the best way it offers.
+  GraphicsMode graphics = GraphicsMode::automatic;
 };
 
 class TerminalDevice : public Device {
@@ -27,6 +31,9 @@ class TerminalDevice : public Device {
 
   // Gives the terminal back now (idempotent). The device then shows and reads nothing.
   virtual void restore() = 0;
+
+  // The way the graphics screen is shown here; none when it cannot be.
+  virtual GraphicsMode graphicsMode() const = 0;
 };
 
 // After the terminal has been given back: prints `message` (code page 437 text, lines

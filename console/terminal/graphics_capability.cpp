@@ -1,0 +1,215 @@
+#include "console/terminal/graphics_capability.h"
+
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <vector>
+
+namespace console {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, GraphicsMode>, 5> modeNames = {{
+    {"auto", GraphicsMode::automatic},
+    {"sixel", GraphicsMode::sixel},
+    {"braille", GraphicsMode::braille},
+    {"blocks", GraphicsMode::blocks},
+    {"none", GraphicsMode::none},
+}};
+
+bool isParameter(char c) { return c >= 0x30 && c <= 0x3F; }
+bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
+bool isFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+
+// The numbers of "a;b;c"; empty when anything else is in it.
+std::vector<int> numbers(std::string_view text) {
+  std::vector<int> values{0};
+  for (char c : text) {
+    if (c == ';') {
+      values.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      values.back() = std::min(values.back() * 10 + (c - '0'), 100'000);
+    } else {
+      return {};
+    }
+  }
+  return values;
+}
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads until `done` holds or the time is up.
+template <typename Done>
+void readReplies(int inputFd, ReplyScanner& scanner, std::chrono::milliseconds patience, Done done) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + patience;
+  char buffer[256];
+  while (!done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    pollfd input{inputFd, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLIN) == 0) return;
+    const ssize_t n = ::read(inputFd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    scanner.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
+std::optional<GraphicsMode> graphicsModeNamed(std::string_view name) {
+  for (const auto& [text, mode] : modeNames) {
+    if (text == name) return mode;
+  }
+  return std::nullopt;
+}
+
+std::string_view graphicsModeName(GraphicsMode mode) {
+  for (const auto& [text, named] : modeNames) {
+    if (named == mode) return text;
+  }
+  return {};
+}
+
+void ReplyScanner::feed(std::string_view bytes) {
+  held_.append(bytes);
+  std::size_t at = 0;
+  while (at < held_.size()) {
+    const std::size_t escape = held_.find('\x1b', at);
+    if (escape == std::string::npos) {
+      typed_.append(held_, at);
+      at = held_.size();
+      break;
+    }
+    typed_.append(held_, at, escape - at);
+    at = escape;
+    if (at + 1 >= held_.size()) break;  // a lone Esc so far
+    if (held_[at + 1] != '[') {
+      typed_.push_back('\x1b');
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < held_.size() && isParameter(held_[end])) ++end;
+    while (end < held_.size() && isIntermediate(held_[end])) ++end;
+    if (end >= held_.size()) break;  // unfinished
+    const std::string_view parameters(held_.data() + at + 2, end - at - 2);
+    if (!isFinal(held_[end]) || !takeReply(parameters, held_[end])) typed_.append(held_, at, end + 1 - at);
+    at = end + 1;
+  }
+  held_.erase(0, at);
+}
+
+bool ReplyScanner::takeReply(std::string_view parameters, char final) {
+  if (final == 'c' && parameters.starts_with('?')) {
+    const std::vector<int> values = numbers(parameters.substr(1));
+    if (values.empty()) return false;
+    report_.answered = true;
+    // The first number is the terminal's class; the others are what it offers.
+    for (std::size_t i = 1; i < values.size(); ++i) report_.listsSixel = report_.listsSixel || values[i] == 4;
+    return true;
+  }
+  if (final == 't') {
+    const std::vector<int> values = numbers(parameters);
+    if (values.size() != 3 || values[0] != 6) return false;
+    report_.cell = {values[2], values[1]};
+    return true;
+  }
+  if (final == 'S' && parameters.starts_with('?')) {
+    const std::vector<int> values = numbers(parameters.substr(1));
+    if (values.size() < 2 || (values[0] != 1 && values[0] != 2)) return false;
+    if (values[0] == 2 && values[1] == 0 && values.size() == 4) report_.sixelLimit = {values[2], values[3]};
+    return true;
+  }
+  if (final == 'R' && wantCursor_ && !cursorRow_) {
+    const std::vector<int> values = numbers(parameters);
+    if (values.size() != 2) return false;
+    cursorRow_ = values[0];
+    return true;
+  }
+  return false;
+}
+
+std::string ReplyScanner::takeTyped(bool finished) {
+  if (finished) {
+    typed_ += held_;
+    held_.clear();
+  }
+  std::string typed;
+  typed.swap(typed_);
+  return typed;
+}
+
+TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, std::chrono::milliseconds patience,
+                             std::string& typed) {
+  ReplyScanner scanner;
+  // The cell size report first: a terminal answers in order, so once the attributes are
+  // in, so is the size, when the terminal gives it at all.
+  writeAll(outputFd, "\x1b[16t\x1b[c");
+  readReplies(inputFd, scanner, patience, [&] { return scanner.attributesSeen(); });
+  TerminalReport report = scanner.report();
+  if (report.answered && (report.listsSixel || askAboutSixel)) {
+    // A one-pixel image at row 2, column 2, then the cursor position: row 3 means the
+    // cursor goes below an image. The row is never 1, so a late report cannot read as a
+    // key with the modifier form of F3.
+    constexpr int probeRow = 2;
+    scanner.expectCursorReport();
+    writeAll(outputFd, "\x1b[?2;4;0S\x1b[2;2H\x1bP9;1q\"1;1;1;1#0;2;0;0;0#0@\x1b\\\x1b[6n");
+    readReplies(inputFd, scanner, patience, [&] { return scanner.cursorRow().has_value(); });
+    report = scanner.report();
+    if (const std::optional<int> row = scanner.cursorRow()) report.cursorBelowImage = *row > probeRow;
+  }
+  typed += scanner.takeTyped(true);
+  return report;
+}
+
+std::optional<BlockSet> consoleFontBlocks(int fd) {
+  std::vector<unipair> pairs(512);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    unimapdesc map{static_cast<unsigned short>(pairs.size()), pairs.data()};
+    if (::ioctl(fd, GIO_UNIMAP, &map) == 0) {
+      pairs.resize(map.entry_ct);
+      return blockSetOf([&pairs](char32_t c) {
+        for (const unipair& pair : pairs) {
+          if (pair.unicode == c) return true;
+        }
+        return false;
+      });
+    }
+    if (errno != ENOMEM || map.entry_ct <= pairs.size()) return std::nullopt;
+    pairs.resize(map.entry_ct);
+  }
+  return std::nullopt;
+}
+
+GraphicsMode chooseGraphics(GraphicsMode requested, const GraphicsFacts& facts) {
+  if (!facts.colour) return GraphicsMode::none;
+  const GraphicsMode blocks = facts.utf8 && facts.blocks != BlockSet::none ? GraphicsMode::blocks : GraphicsMode::none;
+  switch (requested) {
+    case GraphicsMode::none: return GraphicsMode::none;
+    case GraphicsMode::sixel: return GraphicsMode::sixel;
+    case GraphicsMode::braille: return facts.utf8 ? GraphicsMode::braille : GraphicsMode::none;
+    case GraphicsMode::blocks: return blocks;
+    case GraphicsMode::automatic: break;
+  }
+  if (facts.sixelUsable) return GraphicsMode::sixel;
+  if (!facts.utf8) return GraphicsMode::none;
+  return facts.linuxConsole ? blocks : GraphicsMode::braille;
+}
+
+}  // namespace console
