@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/terminal/sixel_encoder.h"
+
 namespace console {
 
 namespace {
@@ -136,10 +138,10 @@ bool ReplyScanner::takeReply(std::string_view parameters, char final) {
     if (values[0] == 2 && values[1] == 0 && values.size() == 4) report_.sixelLimit = {values[2], values[3]};
     return true;
   }
-  if (final == 'R' && wantCursor_ && !cursorRow_) {
+  if (final == 'R' && cursorRows_.size() < wantCursor_) {
     const std::vector<int> values = numbers(parameters);
     if (values.size() != 2) return false;
-    cursorRow_ = values[0];
+    cursorRows_.push_back(values[0]);
     return true;
   }
   return false;
@@ -155,8 +157,8 @@ std::string ReplyScanner::takeTyped(bool finished) {
   return typed;
 }
 
-TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, std::chrono::milliseconds patience,
-                             std::string& typed) {
+TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, PixelSize windowCell, int rows,
+                             std::chrono::milliseconds patience, std::string& typed) {
   ReplyScanner scanner;
   // The cell size report first: a terminal answers in order, so once the attributes are
   // in, so is the size, when the terminal gives it at all.
@@ -164,15 +166,25 @@ TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, std:
   readReplies(inputFd, scanner, patience, [&] { return scanner.attributesSeen(); });
   TerminalReport report = scanner.report();
   if (report.answered && (report.listsSixel || askAboutSixel)) {
-    // A one-pixel image at row 2, column 2, then the cursor position: row 3 means the
-    // cursor goes below an image. The row is never 1, so a late report cannot read as a
-    // key with the modifier form of F3.
-    constexpr int probeRow = 2;
-    scanner.expectCursorReport();
-    writeAll(outputFd, "\x1b[?2;4;0S\x1b[2;2H\x1bP9;1q\"1;1;1;1#0;2;0;0;0#0@\x1b\\\x1b[6n");
-    readReplies(inputFd, scanner, patience, [&] { return scanner.cursorRow().has_value(); });
+    // An image one pixel wide and one text row high, made as the real ones are (its
+    // last band of six pixel rows may reach into the next text row), first at row 2, then
+    // on the bottom line, each followed by the cursor position. Below the first image
+    // means the cursor goes below images; above the second means the screen scrolled.
+    // The rows are never 1, so a late report cannot read as F3 with a modifier.
+    const int cellHeight =
+        windowCell.known() ? windowCell.height : report.cell.known() ? report.cell.height : assumedCell.height;
+    SixelEncoder encoder;
+    const std::string image(encoder.encode(Picture{}, 1, GraphicsScreen::rows * cellHeight, 0, cellHeight));
+    std::string questions = "\x1b[?2;4;0S\x1b[2;2H" + image + "\x1b[6n";
+    const bool atBottom = rows > 2;
+    if (atBottom) questions += "\x1b[" + std::to_string(rows) + ";2H" + image + "\x1b[6n";
+    const std::size_t reports = atBottom ? 2 : 1;
+    scanner.expectCursorReports(reports);
+    writeAll(outputFd, questions);
+    readReplies(inputFd, scanner, patience, [&] { return scanner.cursorRows().size() == reports; });
     report = scanner.report();
-    if (const std::optional<int> row = scanner.cursorRow()) report.cursorBelowImage = *row > probeRow;
+    const std::vector<int>& seen = scanner.cursorRows();
+    if (seen.size() == reports) report.scrollsAtBottom = seen[0] > 2 || (atBottom && seen[1] < rows);
   }
   typed += scanner.takeTyped(true);
   return report;

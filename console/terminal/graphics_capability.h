@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/graphics.h"
 
@@ -25,15 +26,19 @@ struct PixelSize {
   bool operator==(const PixelSize&) const = default;
 };
 
+// The cell a sixel image is drawn for when the terminal tells no size.
+inline constexpr PixelSize assumedCell{8, 16};
+
 // What a terminal said about itself.
 struct TerminalReport {
   bool answered = false;    // its primary device attributes came back
   bool listsSixel = false;  // and they list sixel graphics (4)
   PixelSize cell;           // its cell size report
   PixelSize sixelLimit;     // the largest sixel image it shows
-  // Where a sixel image leaves the text cursor: on the line below the image (so an image
-  // that ends on the bottom line scrolls the screen), or on its last line.
-  std::optional<bool> cursorBelowImage;
+  // Whether an image that ends on the bottom line scrolls the screen up one line: the
+  // terminal puts the cursor on the line below an image, or scrolls when the image's last
+  // band of six pixel rows reaches below the screen.
+  std::optional<bool> scrollsAtBottom;
 };
 
 // Picks the terminal's replies out of what arrives while it is asked; everything else
@@ -46,9 +51,9 @@ class ReplyScanner {
 
   const TerminalReport& report() const { return report_; }
   bool attributesSeen() const { return report_.answered; }
-  // The cursor position report (row from 1), once one came.
-  std::optional<int> cursorRow() const { return cursorRow_; }
-  void expectCursorReport() { wantCursor_ = true; }
+  // The rows (from 1) of the cursor position reports asked for, as they came.
+  const std::vector<int>& cursorRows() const { return cursorRows_; }
+  void expectCursorReports(std::size_t count) { wantCursor_ = count; }
 
  private:
   // Handles one complete control sequence; false when it is none of ours.
@@ -57,16 +62,17 @@ class ReplyScanner {
   std::string held_;
   std::string typed_;
   TerminalReport report_;
-  bool wantCursor_ = false;
-  std::optional<int> cursorRow_;
+  std::size_t wantCursor_ = 0;
+  std::vector<int> cursorRows_;
 };
 
 // Asks the terminal on outputFd and reads its answers from inputFd (already raw), for at
 // most `patience` per round: its device attributes and cell size, then, where it lists
 // sixel (or `askAboutSixel`), its largest image and where an image leaves the cursor.
-// Keys typed meanwhile are appended to `typed`.
-TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, std::chrono::milliseconds patience,
-                             std::string& typed);
+// `windowCell` is the cell size the window size tells, when it tells one; the terminal
+// has `rows` lines. Keys typed meanwhile are appended to `typed`.
+TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, PixelSize windowCell, int rows,
+                             std::chrono::milliseconds patience, std::string& typed);
 
 // The block characters a font with these code points has.
 template <typename HasCodePoint>

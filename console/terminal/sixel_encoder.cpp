@@ -28,8 +28,9 @@ Picture composePicture(const GraphicsScreen& screen) {
     for (int column = 1; column <= GraphicsScreen::columns; ++column) {
       const std::optional<std::uint8_t> text = screen.text(row, column);
       for (int line = 0; line < GraphicsScreen::cellSize; ++line) {
-        const std::uint8_t bits = text ? glyphRows(*text)[static_cast<std::size_t>(line)]
-                                       : screen.cellLine(row, column, line);
+        // The character replaced the cell's pixels; what was drawn since lies over it.
+        std::uint8_t bits = screen.cellLine(row, column, line);
+        if (text) bits |= glyphRows(*text)[static_cast<std::size_t>(line)];
         picture[static_cast<std::size_t>(((row - 1) * GraphicsScreen::cellSize + line) * bytesPerRow + column - 1)] = bits;
       }
     }

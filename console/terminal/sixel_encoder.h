@@ -13,8 +13,9 @@
 
 namespace console {
 
-// The screen's pixels with every text cell replaced by its glyph: one byte per 8 pixels,
-// row by row, bit 7 the leftmost, as the screen holds them.
+// The screen's pixels with the glyph of every text cell drawn in (pixels drawn after the
+// character stay on): one byte per 8 pixels, row by row, bit 7 the leftmost, as the
+// screen holds them.
 using Picture = std::array<std::uint8_t, GraphicsScreen::width * GraphicsScreen::height / 8>;
 Picture composePicture(const GraphicsScreen& screen);
 

@@ -59,8 +59,6 @@ void onResizeSignal() {
 
 // How long start-up waits for each round of the terminal's answers about graphics.
 constexpr std::chrono::milliseconds graphicsPatience{100};
-// The cell size a sixel image is drawn for when it is forced and the terminal tells none.
-constexpr PixelSize assumedCell{8, 16};
 
 std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
@@ -115,6 +113,7 @@ class CursesDevice final : public TerminalDevice {
   void paintNotice();
   void fillWith(int pair);
   void detectGraphics(GraphicsMode requested, const std::string& type);
+  PixelSize windowCell() const;
   PixelSize cellPixels() const;
   void presentGlyphs();
   void presentSixel(PixelSize cell);
@@ -154,7 +153,7 @@ class CursesDevice final : public TerminalDevice {
   BlockSet blocks_ = BlockSet::quadrants;
   PixelSize reportedCell_;
   PixelSize sixelLimit_;
-  bool cursorBelowImage_ = true;
+  bool scrollsAtBottom_ = true;
   std::string blackBackground_;
   SixelEncoder encoder_;
   Picture paintedPicture_{};
@@ -284,11 +283,12 @@ void CursesDevice::detectGraphics(GraphicsMode requested, const std::string& typ
   if (facts.colour && (requested == GraphicsMode::automatic || sixelForced_)) {
     ::doupdate();  // what curses holds back (the alternate screen) goes out before the questions
     std::string typed;
-    const TerminalReport report = queryTerminal(inputFd_, outputFd_, sixelForced_, graphicsPatience, typed);
+    const TerminalReport report =
+        queryTerminal(inputFd_, outputFd_, sixelForced_, windowCell(), LINES, graphicsPatience, typed);
     decoder_.feed(typed, Clock::now());
     reportedCell_ = report.cell;
     sixelLimit_ = report.sixelLimit;
-    cursorBelowImage_ = report.cursorBelowImage.value_or(true);
+    scrollsAtBottom_ = report.scrollsAtBottom.value_or(true);
     facts.sixelUsable = report.listsSixel && cellPixels().known();
   }
   // The Linux console's font says which blocks it has; its usual font in the kernel has halves.
@@ -300,14 +300,19 @@ void CursesDevice::detectGraphics(GraphicsMode requested, const std::string& typ
   }
 }
 
-// From the window size when the terminal fills it in (it follows font changes), else
-// from the terminal's own report.
-PixelSize CursesDevice::cellPixels() const {
+PixelSize CursesDevice::windowCell() const {
   winsize size{};
   if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 &&
       size.ws_row > 0) {
     return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
   }
+  return {};
+}
+
+// From the window size when the terminal fills it in (it follows font changes), else
+// from the terminal's own report.
+PixelSize CursesDevice::cellPixels() const {
+  if (const PixelSize cell = windowCell(); cell.known()) return cell;
   if (reportedCell_.known()) return reportedCell_;
   return sixelForced_ ? assumedCell : PixelSize{};
 }
@@ -521,9 +526,9 @@ void CursesDevice::presentSixel(PixelSize cell) {
   // The cursor and its attributes are saved around the image, so curses still knows them.
   std::string frame = "\x1b" "7" + cursorTo(placement_.top, placement_.left);
   frame += encoder_.encode(picture, width, height);
-  if (cursorBelowImage_ && placement_.top + GraphicsScreen::rows >= LINES) {
-    // The image ended on the bottom line, and the terminal scrolled to put the cursor
-    // below it: scroll back and draw the top text row again.
+  if (scrollsAtBottom_ && placement_.top + GraphicsScreen::rows >= LINES) {
+    // The image ended on the bottom line and the terminal scrolled: scroll back and draw
+    // the top text row again.
     frame += blackBackground_ + "\x1b[T" + cursorTo(placement_.top, placement_.left);
     frame += encoder_.encode(picture, width, height, 0, cell.height);
   }

@@ -56,12 +56,11 @@ TEST(ReplyScanner, HoldsAnUnfinishedSequenceUntilTheEnd) {
 
 TEST(ReplyScanner, TakesTheCursorReportOnlyWhenAskedFor) {
   ReplyScanner scanner;
-  scanner.expectCursorReport();
-  scanner.feed("\x1b[?2;0;800;480S\x1b[3;2R\x1b[1;5R");
-  ASSERT_TRUE(scanner.cursorRow().has_value());
-  EXPECT_EQ(*scanner.cursorRow(), 3);
+  scanner.expectCursorReports(2);
+  scanner.feed("\x1b[?2;0;800;480S\x1b[3;2R\x1b[24;2R\x1b[1;5R");
+  EXPECT_EQ(scanner.cursorRows(), (std::vector<int>{3, 24}));
   EXPECT_EQ(scanner.report().sixelLimit, (PixelSize{800, 480}));
-  EXPECT_EQ(scanner.takeTyped(true), "\x1b[1;5R");  // the second one is Ctrl+F3
+  EXPECT_EQ(scanner.takeTyped(true), "\x1b[1;5R");  // the third one is Ctrl+F3
 }
 
 TEST(GraphicsChoice, FollowsTheChainUnlessForced) {

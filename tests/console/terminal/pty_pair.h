@@ -45,9 +45,12 @@ class PtyPair {
 
   int slave() const { return slave_; }
 
-  // From now on, each time the device sends `question`, `answer` is typed back, as a
-  // terminal answers its queries. Set before the device is opened.
-  void answer(std::string question, std::string reply) { answers_.emplace_back(std::move(question), std::move(reply)); }
+  // From now on, each time the device sends `question`, the next of `replies` is typed
+  // back (the last one again once they run out), as a terminal answers its queries. Set
+  // before the device is opened.
+  void answer(std::string question, std::vector<std::string> replies) {
+    answers_.push_back({std::move(question), std::move(replies), 0});
+  }
 
   // A new window size; the caller then raises SIGWINCH, as the terminal's kernel would.
   void resize(int rows, int columns) {
@@ -101,10 +104,11 @@ class PtyPair {
         // A question may arrive split over two reads.
         recent_.append(buffer, static_cast<std::size_t>(n));
         std::size_t answered = 0;
-        for (const auto& [question, reply] : answers_) {
-          for (std::size_t at = recent_.find(question); at != std::string::npos; at = recent_.find(question, at + 1)) {
-            type(reply);
-            answered = std::max(answered, at + question.size());
+        for (Answer& answer : answers_) {
+          for (std::size_t at = recent_.find(answer.question); at != std::string::npos;
+               at = recent_.find(answer.question, at + 1)) {
+            type(answer.replies[std::min(answer.used++, answer.replies.size() - 1)]);
+            answered = std::max(answered, at + answer.question.size());
           }
         }
         recent_.erase(0, answered);
@@ -122,7 +126,12 @@ class PtyPair {
   std::condition_variable changed_;
   std::string output_;
   std::string recent_;
-  std::vector<std::pair<std::string, std::string>> answers_;
+  struct Answer {
+    std::string question;
+    std::vector<std::string> replies;
+    std::size_t used;
+  };
+  std::vector<Answer> answers_;
   std::size_t count_ = 0;
   std::thread reader_;
 };

@@ -36,16 +36,22 @@ GraphicsScreen sampleScreen() {
   }
   for (int column = 3; column <= 12; ++column) screen.putCharacter(25, column, static_cast<std::uint8_t>("MINIMUM = "[column - 3]));
   screen.putCharacter(4, 1, 0xC9);
+  // Drawn after the characters, through them.
+  screen.plotPoint(0, 199);
+  screen.drawPath("R639");
   return screen;
 }
 
 TEST(SixelPicture, TextCellsShowTheirGlyphsAndOtherCellsTheirPixels) {
   GraphicsScreen screen = sampleScreen();
   const Picture picture = composePicture(screen);
-  for (int line = 0; line < 8; ++line) {
+  for (int line = 0; line < 7; ++line) {
     EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + line) * 80 + 2)], glyphRows('M')[static_cast<std::size_t>(line)]);
     EXPECT_EQ(picture[static_cast<std::size_t>((10 * 8 + line) * 80 + 40)], screen.cellLine(11, 41, line));
   }
+  // The line drawn after the text runs through its glyphs' empty bottom row.
+  EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + 7) * 80 + 2)], 0xFF);
+  EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + 6) * 80 + 10)], 0);  // the blank after "MINIMUM"
   EXPECT_TRUE(pictureLit(picture, 0, 0));
   EXPECT_TRUE(pictureLit(picture, 639, 21));
 }

@@ -140,11 +140,13 @@ TEST_F(DeviceOnPty, WhatTheTerminalCanShow) {
 // A terminal that answers as a VT340 would, with the pixel size in the window size.
 class SixelTerminal : public ::testing::Test {
  protected:
-  void open(int rows, int columns, const char* attributes, const char* cursor,
+  // `cursor`: where the cursor is after the two probing images (at row 2, then on the
+  // bottom line).
+  void open(int rows, int columns, const char* attributes, std::vector<std::string> cursor,
             GraphicsMode graphics = GraphicsMode::automatic, bool pixels = true) {
     pty_ = std::make_unique<test_support::PtyPair>(rows, columns, pixels ? columns * 10 + 4 : 0, pixels ? rows * 20 + 4 : 0);
-    pty_->answer("\x1b[c", attributes);
-    pty_->answer("\x1b[6n", cursor);
+    pty_->answer("\x1b[c", {attributes});
+    pty_->answer("\x1b[6n", std::move(cursor));
     device_ = TerminalDevice::open({pty_->slave(), pty_->slave(), "xterm-256color", graphics});
     opening_ = pty_->take();
   }
@@ -176,7 +178,9 @@ class SixelTerminal : public ::testing::Test {
 };
 
 TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
-  open(25, 80, "\x1b[?63;1;2;4;6;9c", "\x1b[3;2R");
+  // As xterm: the cursor stays on an image's last line, and the screen scrolls when the
+  // image's last band reaches below it.
+  open(25, 80, "\x1b[?63;1;2;4;6;9c", {"\x1b[2;2R", "\x1b[24;2R"});
   ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
   const GraphicsScreen screen = graph();
   device_->presentGraphics(screen);
@@ -215,7 +219,7 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
 }
 
 TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
-  open(25, 80, "q\x1b[?62;4c", "\x1b[2;2R");
+  open(25, 80, "q\x1b[?62;4c", {"\x1b[2;2R", "\x1b[25;2R"});
   EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
   EXPECT_EQ(device_->pollKey(), Key::ordinary('q'));
 }
@@ -224,38 +228,39 @@ TEST_F(SixelTerminal, PlacementFollowsWhereTheTerminalLeavesTheCursor) {
   struct Case {
     const char* name;
     int rows, columns;
-    const char* cursor;
+    std::vector<std::string> cursor;
     const char* start;
-    std::size_t images;
+    bool scrollsBack;
   };
   const Case cases[] = {
-      {"cursor stays on the image's last line", 25, 80, "\x1b[2;2R", "\x1b[1;1H\x1bP", 1},
-      {"bottom line free: nothing scrolls", 27, 82, "\x1b[3;2R", "\x1b[2;2H\x1bP", 1},
+      {"cursor below an image", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", true},
+      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", false},
+      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", false},
   };
   for (const Case& c : cases) {
     open(c.rows, c.columns, "\x1b[?64;4c", c.cursor);
     device_->presentGraphics(graph());
     const std::string sent = pty_->take();
-    EXPECT_EQ(images(sent).size(), c.images) << c.name;
+    EXPECT_EQ(images(sent).size(), c.scrollsBack ? 2u : 1u) << c.name;
     EXPECT_NE(sent.find(c.start), std::string::npos) << c.name;
-    EXPECT_EQ(sent.find("\x1b[T"), std::string::npos) << c.name;
+    EXPECT_EQ(sent.find("\x1b[T") != std::string::npos, c.scrollsBack) << c.name;
     TearDown();
   }
 }
 
 TEST_F(SixelTerminal, TheChoiceCanBeForced) {
   // Braille asked for on a sixel terminal: no questions, braille.
-  open(25, 80, "\x1b[?64;4c", "\x1b[3;2R", GraphicsMode::braille);
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::braille);
   EXPECT_EQ(opening_.find("\x1b[c"), std::string::npos);
   EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
   TearDown();
 
-  open(25, 80, "\x1b[?64;4c", "\x1b[3;2R", GraphicsMode::none);
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::none);
   EXPECT_FALSE(device_->hasGraphics());
   TearDown();
 
   // Sixel on a terminal that does not list it and tells no pixel size: a cell of 8 x 16.
-  open(25, 80, "\x1b[?1;2c", "\x1b[3;2R", GraphicsMode::sixel, false);
+  open(25, 80, "\x1b[?1;2c", {"\x1b[3;2R"}, GraphicsMode::sixel, false);
   ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
   device_->presentGraphics(graph());
   const auto shown = images(pty_->take());
@@ -265,7 +270,7 @@ TEST_F(SixelTerminal, TheChoiceCanBeForced) {
   TearDown();
 
   // Listed, yet the cell size is unknown: the area cannot be covered exactly.
-  open(25, 80, "\x1b[?64;4c", "\x1b[3;2R", GraphicsMode::automatic, false);
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::automatic, false);
   EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
 }
 
