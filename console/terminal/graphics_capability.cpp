@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/terminal/fd_write.h"
 #include "console/terminal/sixel_encoder.h"
 
 namespace console {
@@ -41,15 +42,6 @@ std::vector<int> numbers(std::string_view text) {
     }
   }
   return values;
-}
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 // Reads until `done` holds or the time is up.

@@ -26,6 +26,7 @@
 #include "console/graphics.h"
 #include "console/terminal/ascii_fallback.h"
 #include "console/terminal/colour_map.h"
+#include "console/terminal/fd_write.h"
 #include "console/terminal/graphics_capability.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_diff.h"
@@ -68,15 +69,6 @@ std::string capability(const char* name) {
   const char* value = ::tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
-}
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 void closeFd(int& fd) {
