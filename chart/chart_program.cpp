@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
+#include "chart/data_folder.h"
 #include "chart/report.h"
 #include "chart/screen_image.h"
 #include "console/failure.h"
@@ -82,16 +85,17 @@ void ChartProgram::startUp(std::string_view commandTail) {
   const std::string argument = startArgument(commandTail);
   library_.initWindows(1, 1, 8, 0, 1, 0);
   console_.clearScreen();
-  loadScreenImageFile(files_.chartPicture, console_.screen());
+  loadScreenImageFile(locate(files_.chartPicture, "loading"), console_.screen());
   console_.setColours(0, 7);
   console_.moveCursor(24, 1);
   console_.printText(statusLine);
 
-  elementFile_ = std::make_unique<ElementFile>(openElementFile(files_.elementFile));
+  const std::string elementPath = locate(files_.elementFile, "opening");
+  elementFile_ = std::make_unique<ElementFile>(openElementFile(elementPath));
   const int count = elementFile_->recordCount();
   if (count != elementCount) {
     throw console::Failure(console::Failure::Kind::data, "Bad element data",
-                           files_.elementFile + ": it holds " + std::to_string(count) +
+                           elementPath + ": it holds " + std::to_string(count) +
                                " whole records of 1024 bytes where the chart needs " +
                                std::to_string(elementCount));
   }
@@ -108,6 +112,16 @@ void ChartProgram::startUp(std::string_view commandTail) {
   showElement();
   previousChartRow_ = chartRow_;
   previousChartColumn_ = chartColumn_;
+}
+
+std::string ChartProgram::locate(const std::string& name, std::string_view operation) const {
+  if (files_.dataFolder.empty()) return name;
+  if (auto found = findDataFile(name, files_.dataFolder)) return *found;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  throw console::Failure(console::Failure::Kind::file, "File not found",
+                         std::string(operation) + " " + name + ": neither in the current folder" +
+                             (error ? std::string() : " " + here.string()) + " nor in " + files_.dataFolder);
 }
 
 void ChartProgram::run() {

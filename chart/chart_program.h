@@ -45,6 +45,8 @@ ChartPosition moveOnChart(ChartPosition from, std::uint8_t scanCode);
 struct ChartFiles {
   std::string elementFile = "element.dat";
   std::string chartPicture = "kemtab.bsv";
+  // Where the two are looked for when they are not in the current folder; empty: nowhere.
+  std::string dataFolder = {};
 };
 
 class ChartProgram {
@@ -73,6 +75,8 @@ class ChartProgram {
 
  private:
   void shutdown();
+  // The path to open for one of the files; "File not found" naming both places when neither has it.
+  std::string locate(const std::string& name, std::string_view operation) const;
 
   console::Console& console_;
   windows::WindowLibrary& library_;

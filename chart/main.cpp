@@ -1,4 +1,4 @@
-// kemtab: the periodic chart. At most one argument, the symbol of the element to start on.
+// kemtab: the periodic chart. Options, then the symbol of the element to start on.
 
 #include <cstdio>
 #include <exception>
@@ -6,19 +6,30 @@
 #include <string>
 
 #include "chart/chart_program.h"
+#include "chart/command_line.h"
+#include "chart/data_folder.h"
 #include "console/console.h"
 #include "console/failure.h"
+#include "console/printer/file_printer.h"
 #include "console/printer/system_printer.h"
 #include "console/terminal/terminal_device.h"
 #include "windows/window_library.h"
 
+namespace {
+
+std::unique_ptr<console::Printer> printerFor(const chart::KemtabOptions& options) {
+  if (!options.printTo.empty()) return std::make_unique<console::FilePrinter>(options.printTo);
+  console::PrinterPlaces places;
+  places.queue = options.printerQueue;
+  return std::make_unique<console::SystemPrinter>(places);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // The command tail as typed, arguments joined by single blanks.
-  std::string commandTail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandTail += ' ';
-    commandTail += argv[i];
-  }
+  const std::string dataFolder = chart::installedDataFolder().string();
+  const chart::KemtabCommandLine line = chart::readCommandLine(argc, argv, dataFolder);
+  if (!line.outcome.run) return console::printOutcome(line.outcome);
 
   std::unique_ptr<console::TerminalDevice> device;
   try {
@@ -32,9 +43,11 @@ int main(int argc, char** argv) {
   try {
     console::Console console(*device);
     windows::WindowLibrary library(console);
-    console::SystemPrinter printer;
-    chart::ChartProgram program(console, library, printer);
-    program.startUp(commandTail);
+    const std::unique_ptr<console::Printer> printer = printerFor(line.options);
+    chart::ChartFiles files;
+    files.dataFolder = dataFolder;
+    chart::ChartProgram program(console, library, *printer, files);
+    program.startUp(line.options.commandTail);
     program.run();
     device->restore();
     return 0;

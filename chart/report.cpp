@@ -141,7 +141,7 @@ void printElementReport(console::Console& console, const ElementRecord& record, 
   console.moveCursor(24, 1);
   console.printText(reportPrompt);
   const console::Key key = console.waitKey();
-  if (!key.is('\x1B')) printer.print(reportBytes(record));
+  if (key != console::escapeKey) printer.print(reportBytes(record));
   console.setColours(0, 7);
   console.moveCursor(24, 1);
   console.printText(statusLine);

@@ -82,9 +82,30 @@ void Console::present() {
   lastPresent_ = std::chrono::steady_clock::now();
 }
 
-Key Console::readKey() {
+void Console::presentWithinFrameLimit() {
   if (std::chrono::steady_clock::now() - lastPresent_ >= presentInterval) present();
+}
+
+void Console::presentBeforeWork() {
+  if (frameLimits_ > 0) {
+    presentWithinFrameLimit();
+  } else {
+    present();
+  }
+}
+
+Key Console::readKey() {
+  presentWithinFrameLimit();
   return device_.pollKey();
+}
+
+Key Console::waitKeyFor(std::chrono::milliseconds timeout) {
+  presentBeforeWork();
+  Key key = device_.pollKey();
+  if (key.empty() && timeout > std::chrono::milliseconds::zero() && device_.waitForInput(timeout)) {
+    key = device_.pollKey();
+  }
+  return key;
 }
 
 Key Console::waitKey() {

@@ -46,6 +46,9 @@ class Console : public PrintTarget {
   Key readKey();
   // Presents the screen and blocks (inside the device, no spinning) until a key comes.
   Key waitKey();
+  // Presents as presentBeforeWork does, then waits inside the device up to `timeout` for a
+  // key: the key, or an empty key when none came.
+  Key waitKeyFor(std::chrono::milliseconds timeout);
   // Waits for a key and discards it.
   void waitAnyKey();
   // Discards every key typed ahead.
@@ -56,6 +59,10 @@ class Console : public PrintTarget {
 
   // Shows the screen model now.
   void present();
+  // Call before work that keeps the program from polling for a while (a file read or
+  // written): the terminal catches up with the model now, so it never shows less than was
+  // drawn while the program is busy. Inside a FrameLimit, at most about 60 times a second.
+  void presentBeforeWork();
 
   // The graphics screen, cleared; until it is left, the cursor and every print work on
   // its text cells. Fails (device) when the device cannot show graphics.
@@ -77,6 +84,28 @@ class Console : public PrintTarget {
   int row_ = 1;
   int column_ = 1;
   std::chrono::steady_clock::time_point lastPresent_{};
+  int frameLimits_ = 0;
+
+  void presentWithinFrameLimit();
+  friend class FrameLimit;
+};
+
+// For a loop that works flat out between its polls: while one lives (and is on), presenting
+// before work and before waits is held to about 60 frames a second, as the poll's is.
+class FrameLimit {
+ public:
+  explicit FrameLimit(Console& console, bool on = true) : console_(console), on_(on) {
+    if (on_) ++console_.frameLimits_;
+  }
+  ~FrameLimit() {
+    if (on_) --console_.frameLimits_;
+  }
+  FrameLimit(const FrameLimit&) = delete;
+  FrameLimit& operator=(const FrameLimit&) = delete;
+
+ private:
+  Console& console_;
+  bool on_;
 };
 
 }  // namespace console

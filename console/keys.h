@@ -32,6 +32,9 @@ constexpr std::uint8_t enter = 13;
 constexpr std::uint8_t escape = 27;
 }  // namespace keycode
 
+// The Escape key, the one way every dialog and menu is left.
+inline constexpr Key escapeKey = Key::ordinary(keycode::escape);
+
 namespace scan {
 constexpr std::uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68;
 constexpr std::uint8_t home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80, pageDown = 81,

@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
                 libcups2-dev)
-TEST_PACKAGES=(tmux clang libclang-rt-14-dev cups-daemon cups-client cups-core-drivers libfann-dev python3
+TEST_PACKAGES=(tmux clang libxml2-utils libclang-rt-14-dev cups-daemon cups-client cups-core-drivers libfann-dev python3
                xterm xvfb x11-apps xfonts-base)
 
 install_missing() {

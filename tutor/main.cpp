@@ -1,12 +1,20 @@
 // dendra: the neural-network tutor in the user's terminal.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
-#include "tutor/shell/error_trap.h"
+#include "tutor/command_line.h"
+#include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/start_up.h"
 #include "tutor/tutor.h"
@@ -22,12 +30,34 @@ int stop(console::TerminalDevice* device, const std::string& message) {
   return failureStatus;
 }
 
+// The tutor's files are opened by name, so working in the folder is keeping them there.
+bool enterFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    std::fprintf(stderr, "dendra: cannot make the folder '%s': %s\n", folder.c_str(), error.message().c_str());
+    return false;
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "dendra: cannot work in the folder '%s': %s\n", folder.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
+  if (!line.outcome.run) return console::printOutcome(line.outcome);
+  if (!line.options.folder.empty() && !enterFolder(line.options.folder)) return failureStatus;
+
   std::unique_ptr<console::TerminalDevice> device;
   try {
-    device = console::TerminalDevice::open();
+    // dendra has no F-keys: Esc and then a menu key, however quick, are both keys.
+    console::TerminalOptions terminal;
+    terminal.escapePrefix = console::EscapePrefix::twoKeys;
+    device = console::TerminalDevice::open(terminal);
     console::Console console(*device);
     tutor::Tutor tutor(console);
     tutor::startUp(tutor);

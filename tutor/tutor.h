@@ -1,11 +1,9 @@
 #pragma once
-// The one state instance of a run of dendra, created by main and passed down.
-
-#include <cstdint>
-#include <exception>
+// The one state instance of a run of dendra, created by main and passed down: the run's
+// model state with the console it is shown on and the armed error route.
 
 #include "console/console.h"
-#include "tutor/network/network.h"
+#include "tutor/model/run_state.h"
 
 namespace tutor {
 
@@ -18,35 +16,27 @@ enum class ErrorRoute {
   NoColorGraphics,
 };
 
-// The seven fields of STATUS.
-struct Counters {
-  std::int16_t patternNumber = 0;
-  std::int16_t trainingCycle = 0;
-  std::int16_t trueThisCycle = 0;
-  std::int16_t trueLastCycle = 0;
-  float errorSum = 0;
-  float averageError = 0;
-  std::int16_t truthCycle = 0;
-  bool operator==(const Counters&) const = default;
-};
-
 // Thrown to abandon the current activity and redraw the main menu from scratch.
 struct GoToMainMenu {};
 
-struct Tutor {
+// The one way an activity ends, whether it has finished or is abandoned deep inside: the
+// main menu loop catches it and draws the menu afresh.
+[[noreturn]] inline void returnToMainMenu() { throw GoToMainMenu{}; }
+
+struct Tutor : RunState {
   explicit Tutor(console::Console& c) : console(c) {}
 
   console::Console& console;
-  Network network;
-  Patterns patterns;
-  Counters counters;
-  bool untrainedFlag = false;   // "YES" while true
-  bool truthSavedFlag = false;  // "YES" while true
   ErrorRoute errorTrap = ErrorRoute::UnexpectedCondition;
-  std::int16_t lastWeightFileNumber = 0;
+  // At most this many patterns a second in a training run, so a learner can follow it;
+  // 0: as fast as the machine allows.
+  int trainingPace = 0;
 
   // Arming replaces the route armed before; there is no nesting.
   void armErrorTrap(ErrorRoute route) { errorTrap = route; }
 };
+
+// True when the display is monochrome (the training screen then draws 7 for 9).
+inline bool monochromeDisplay(const Tutor& tutor) { return tutor.console.device().isMonochrome(); }
 
 }  // namespace tutor

@@ -9,9 +9,9 @@
 
 #include "console/console.h"
 #include "tutor/files/state_files.h"
-#include "tutor/network/network.h"
-#include "tutor/network/patterns.h"
-#include "tutor/network/training_screen.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/training/training_screen.h"
 
 #ifdef TUTOR_BENCH_FANN
 #include <fann.h>

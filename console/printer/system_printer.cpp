@@ -68,7 +68,7 @@ std::string printableUtf8(std::string_view bytes) {
 SystemPrinter::SystemPrinter(PrinterPlaces places) : places_(std::move(places)) {}
 
 void SystemPrinter::print(std::string_view bytes) {
-  if (!places_.parallelPort.empty() && ::access(places_.parallelPort.c_str(), W_OK) == 0) {
+  if (places_.queue.empty() && !places_.parallelPort.empty() && ::access(places_.parallelPort.c_str(), W_OK) == 0) {
     printToPort(bytes);
   } else {
     printToQueue(bytes);
@@ -93,7 +93,7 @@ void SystemPrinter::printToPort(std::string_view bytes) {
 
 void SystemPrinter::printToQueue(std::string_view bytes) {
   if (!places_.printServer.empty()) cupsSetServer(places_.printServer.c_str());
-  const char* queue = cupsGetDefault();
+  const char* queue = places_.queue.empty() ? cupsGetDefault() : places_.queue.c_str();
   if (queue == nullptr) {
     // libcups leaves a socket error here when no print server runs, which tells a person nothing.
     throw deviceFailure("Device timeout", "printing: no printer port and no default print queue");

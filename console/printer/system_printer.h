@@ -13,6 +13,8 @@ struct PrinterPlaces {
   std::string parallelPort = "/dev/lp0";
   // Empty: the print server that the system's CUPS set-up names.
   std::string printServer;
+  // A print queue by name; the parallel port is then left alone. Empty: the default queue.
+  std::string queue = {};
 };
 
 class SystemPrinter : public Printer {

@@ -10,8 +10,6 @@ namespace console {
 
 namespace {
 
-constexpr Key escapeKey = Key::ordinary(keycode::escape);
-
 std::uint8_t byteAt(std::string_view s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
 // Alt with a letter, as a PC keyboard reports it (scan code of the letter's key).
@@ -102,7 +100,8 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
-KeyDecoder::KeyDecoder(std::chrono::milliseconds escapeDelay) : escapeDelay_(escapeDelay) {}
+KeyDecoder::KeyDecoder(std::chrono::milliseconds escapeDelay, EscapePrefix escapePrefix)
+    : escapeDelay_(escapeDelay), escapePrefix_(escapePrefix) {}
 
 void KeyDecoder::addSequence(std::string_view bytes, Key key) {
   if (bytes.empty() || key.empty()) return;
@@ -210,6 +209,8 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
       } else {
         generic = done(i + 1, isFinal(byteAt(buf, i)) ? keypadKey(buf[i]) : std::nullopt);
       }
+    } else if (escapePrefix_ == EscapePrefix::twoKeys) {
+      generic = done(1, escapeKey);
     } else if (buf[1] >= '0' && buf[1] <= '9') {
       // Alt+1 .. Alt+0 stand for F1 .. F10, which desktop terminals tend to keep for themselves.
       const int n = buf[1] == '0' ? 10 : buf[1] - '0';

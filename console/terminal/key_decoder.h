@@ -15,6 +15,16 @@
 
 namespace console {
 
+// What Esc followed at once by a digit or letter stands for. Terminals send Alt+key that
+// way, but so does a person typing Esc and then the key quickly, or a paste.
+enum class EscapePrefix {
+  // Alt+1 .. Alt+0 are F1 .. F10 and Alt+letter is the PC's Alt key: for a program that
+  // needs F-keys a desktop terminal may keep for itself.
+  altKeys,
+  // Esc and the key are two keys, however close together they come.
+  twoKeys,
+};
+
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
@@ -22,7 +32,8 @@ class KeyDecoder {
   // How long an incomplete sequence (a lone Esc above all) is held for its next byte.
   static constexpr std::chrono::milliseconds defaultEscapeDelay{50};
 
-  explicit KeyDecoder(std::chrono::milliseconds escapeDelay = defaultEscapeDelay);
+  explicit KeyDecoder(std::chrono::milliseconds escapeDelay = defaultEscapeDelay,
+                      EscapePrefix escapePrefix = EscapePrefix::altKeys);
 
   // An exact sequence for a key, beside the ones every decoder knows (the terminal's own
   // description may name odd ones). Longer matches win.
@@ -46,6 +57,7 @@ class KeyDecoder {
   Decoded decode(bool giveUp) const;
 
   std::chrono::milliseconds escapeDelay_;
+  EscapePrefix escapePrefix_;
   std::string buffer_;
   Clock::time_point lastByte_{};
   std::vector<std::pair<std::string, Key>> sequences_;

@@ -159,7 +159,9 @@ class CursesDevice final : public TerminalDevice {
 };
 
 CursesDevice::CursesDevice(const TerminalOptions& options)
-    : inputFd_(options.inputFd), outputFd_(options.outputFd) {
+    : inputFd_(options.inputFd),
+      outputFd_(options.outputFd),
+      decoder_(KeyDecoder::defaultEscapeDelay, options.escapePrefix) {
   if (liveDevice != nullptr) {
     throw Failure(Failure::Kind::device, "Device unavailable", "terminal (already in use)");
   }

@@ -7,6 +7,7 @@
 
 #include "console/device.h"
 #include "console/terminal/graphics_capability.h"
+#include "console/terminal/key_decoder.h"
 
 namespace console {
 
@@ -16,6 +17,9 @@ struct TerminalOptions {
   int outputFd = 1;
   // The terminal type; empty takes the one the environment names (TERM).
   std::string terminalType;
+  // What Esc followed at once by a digit or letter means: Alt+digit as F-keys, or two keys
+  // for a program that has no use for F-keys.
+  EscapePrefix escapePrefix = EscapePrefix::altKeys;
   // How the graphics screen is shown: automatic asks the terminal (for at most about
   // 100 ms) and takes the best way it offers.
   GraphicsMode graphics = GraphicsMode::automatic;

@@ -1,5 +1,7 @@
 #include "console/printer/system_printer.h"
 
+#include "console/printer/file_printer.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -220,6 +222,63 @@ TEST_F(PrivateCups, ReportReachesTheDefaultQueueAsUtf8Text) {
   EXPECT_NE(printed.find("Melting pt:  1808 \u00B0K\r\n"), std::string::npos);
   EXPECT_NE(printed.find(" .74 \u00C5\r\n"), std::string::npos);
   EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
+}
+
+TEST_F(PrivateCups, NamedQueueGetsTheReportAndThePortIsLeftAlone) {
+  const fs::path other = output().parent_path() / "other.prn";
+  ASSERT_EQ(run({lpadmin.string(), "-h", server_, "-p", "other", "-E", "-v", "file://" + other.string(), "-P",
+                 (output().parent_path().parent_path() / "text.ppd").string()},
+                output().parent_path() / "lpadmin.out"),
+            0);
+  char port[] = "/tmp/kemtab-lp0.XXXXXX";
+  const int fd = ::mkstemp(port);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string document = "Melting pt:  1808 \xF8K\r\n\f\r\n";
+  console::SystemPrinter({port, server_, "other"}).print(document);
+
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (readFile(other).size() < asUtf8(document).size() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(readFile(other), asUtf8(document)) << log();
+  EXPECT_EQ(readFile(port), "");
+  EXPECT_FALSE(fs::exists(output()));
+  ::unlink(port);
+
+  try {
+    console::SystemPrinter({"/nonexistent/lp0", server_, "no-such-queue"}).print(document);
+    FAIL() << "a queue that is not there took the report";
+  } catch (const console::Failure& failure) {
+    EXPECT_EQ(failure.kind(), console::Failure::Kind::device);
+    EXPECT_NE(failure.place().find("no-such-queue"), std::string::npos) << failure.place();
+  }
+}
+
+TEST(FilePrinter, AppendsEachReportAsUtf8WithItsPageControls) {
+  char folderTemplate[] = "/tmp/kemtab-print-to.XXXXXX";
+  const fs::path folder = ::mkdtemp(folderTemplate);
+  const fs::path file = folder / "reports.txt";
+  writeFile(file, "kept\r\n");
+  console::FilePrinter printer(file.string());
+  printer.print("Melting pt:  1808 \xF8K\r\n .74 \x8F\r\n\f\r\n");
+  printer.print("second\r\n\f\r\n");
+  EXPECT_EQ(readFile(file), "kept\r\nMelting pt:  1808 \u00B0K\r\n .74 \u00C5\r\n\f\r\nsecond\r\n\f\r\n");
+
+  const std::pair<fs::path, std::string> failures[] = {
+      {folder / "missing" / "r.txt", "Path not found"},
+      {folder, "Path/File access error"},
+  };
+  for (const auto& [path, text] : failures) {
+    try {
+      console::FilePrinter(path.string()).print("x\r\n");
+      FAIL() << "appended to " << path;
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.standardText(), text) << path;
+      EXPECT_NE(failure.place().find(path.string()), std::string::npos) << failure.place();
+    }
+  }
+  fs::remove_all(folder);
 }
 
 TEST(SystemPrinter, ParallelPortGetsTheBytesAsTheyAre) {

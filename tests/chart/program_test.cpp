@@ -342,5 +342,73 @@ TEST_F(ChartProgramTest, ElementFileMustHold107Records) {
   EXPECT_FALSE(fs::exists(files_.elementFile));
 }
 
+// The fixture's folder stands for the installed data folder; the program runs in another,
+// empty folder, as an installed kemtab started from anywhere.
+class DataFolderLookup : public ChartProgramTest {
+ protected:
+  DataFolderLookup() {
+    previous_ = fs::current_path();
+    fs::current_path(here_);
+  }
+  ~DataFolderLookup() override {
+    fs::current_path(previous_);
+    fs::remove_all(here_);
+  }
+  void writePictureHere(const std::string& label) {
+    console::TextScreen picture;
+    picture.fill(' ', 0x07);
+    for (std::size_t i = 0; i < label.size(); ++i) picture.put(1, static_cast<int>(i) + 1, label[i], 0x1F);
+    const std::vector<std::uint8_t> image = screenImageBytes(picture);
+    std::ofstream("kemtab.bsv", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  std::string startUpFailure() {
+    try {
+      installed.startUp("");
+    } catch (const console::Failure& failure) {
+      return failure.standardText() + " in " + failure.place();
+    }
+    return "no failure";
+  }
+
+  fs::path previous_;
+  fs::path here_ = makeFolder();
+  ChartProgram installed{console, library, printer, {"element.dat", "kemtab.bsv", folder_.string()}};
+};
+
+TEST_F(DataFolderLookup, FilesMissingHereComeFromTheDataFolder) {
+  installed.startUp("");
+  EXPECT_EQ(text(1, 1, 13), "PICTURE ROW 1");
+  EXPECT_EQ(text(14, 29, 2), "Pd");
+  EXPECT_EQ(text(5, 61, 9), "Palladium");
+}
+
+TEST_F(DataFolderLookup, TheCurrentFolderComesFirst) {
+  writePictureHere("PICTURE HERE");
+  installed.startUp("");
+  EXPECT_EQ(text(1, 1, 12), "PICTURE HERE");
+  EXPECT_EQ(text(5, 61, 9), "Palladium");  // element.dat is only in the data folder
+}
+
+TEST_F(DataFolderLookup, NeitherPlaceHoldingAFileNamesBoth) {
+  fs::remove(files_.chartPicture);
+  const std::string report = startUpFailure();
+  EXPECT_TRUE(report.starts_with("File not found in loading kemtab.bsv")) << report;
+  EXPECT_NE(report.find(fs::current_path().string()), std::string::npos) << report;
+  EXPECT_NE(report.find(folder_.string()), std::string::npos) << report;
+
+  writePictureHere("PICTURE HERE");
+  fs::remove(files_.elementFile);
+  const std::string elements = startUpFailure();
+  EXPECT_TRUE(elements.starts_with("File not found in opening element.dat")) << elements;
+  EXPECT_NE(elements.find(folder_.string()), std::string::npos) << elements;
+  EXPECT_FALSE(fs::exists("element.dat"));
+}
+
+TEST_F(DataFolderLookup, AnUnusableFileHereIsNotPassedOver) {
+  fs::create_directory("kemtab.bsv");
+  EXPECT_TRUE(startUpFailure().starts_with("Path/File access error in loading kemtab.bsv")) << startUpFailure();
+}
+
 }  // namespace
 }  // namespace chart

@@ -153,7 +153,7 @@ struct ReportPrompt : ::testing::Test {
 };
 
 TEST_F(ReportPrompt, EscPrintsNothingAndRestoresTheStatusLine) {
-  device.keyWhenText(console::Key::ordinary(27), std::string(reportPrompt));
+  device.keyWhenText(console::escapeKey, std::string(reportPrompt));
   printElementReport(console, ironRecord(), printer);
   EXPECT_TRUE(printer.documents.empty());
   expectStatusLineRestored();

@@ -330,5 +330,66 @@ TEST_F(PrintRules, OutOfRangeCursorAndColoursAreRefusedAsProgramFaults) {
   expectCursor(1, 2);
 }
 
+class Presenting : public testing::Test {
+ protected:
+  void show(std::string_view text) {
+    console.moveCursor(13, 35);
+    console.printText(text);
+  }
+  std::string shown() const { return device.lastPresented().text(13, 35, 48); }
+
+  ScriptedDevice device;
+  Console console{device};
+};
+
+// A notice drawn before slow work reaches the device even when the next drawing covers it
+// before anything waits for a key.
+TEST_F(Presenting, BeforeWorkTheDeviceGetsWhatWasDrawn) {
+  show("PLEASE WAIT...");
+  console.presentBeforeWork();
+  ASSERT_EQ(device.presented().size(), 1u);
+  EXPECT_EQ(shown(), "PLEASE WAIT...");
+  show("DONE          ");
+  console.presentBeforeWork();
+  EXPECT_EQ(device.presented().size(), 2u);
+  EXPECT_EQ(shown(), "DONE          ");
+}
+
+TEST_F(Presenting, InsideAFrameLimitAtMostSixtyFramesASecond) {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    FrameLimit limit(console);
+    for (int i = 0; i < 20000; ++i) {
+      show(std::to_string(i));
+      console.presentBeforeWork();
+      EXPECT_TRUE(console.waitKeyFor(std::chrono::milliseconds::zero()).empty());
+    }
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto frames = static_cast<std::size_t>(elapsed / std::chrono::milliseconds(16)) + 1;
+  EXPECT_GE(device.presented().size(), 1u);
+  EXPECT_LE(device.presented().size(), frames);
+  EXPECT_EQ(device.waits(), 0) << "a zero timeout only polls";
+
+  // Outside it again, at once.
+  show("PLEASE WAIT...");
+  const std::size_t before = device.presented().size();
+  console.presentBeforeWork();
+  EXPECT_EQ(device.presented().size(), before + 1);
+  EXPECT_EQ(shown(), "PLEASE WAIT...");
+}
+
+TEST_F(Presenting, AWaitWithATimeoutShowsTheScreenThenTakesAKeyThatComesInTime) {
+  device.keyAfterPolls(Key::ordinary('q'), 3);
+  show("PATTERN 1");
+  EXPECT_TRUE(console.waitKeyFor(std::chrono::milliseconds(50)).empty());
+  EXPECT_EQ(shown(), "PATTERN 1     ");
+  EXPECT_EQ(device.waits(), 1);
+  show("PATTERN 2");
+  EXPECT_EQ(console.waitKeyFor(std::chrono::milliseconds(50)), Key::ordinary('q'));
+  EXPECT_EQ(shown(), "PATTERN 2     ");
+  EXPECT_EQ(device.keysLeft(), 0u);
+}
+
 }  // namespace
 }  // namespace console

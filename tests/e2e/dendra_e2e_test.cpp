@@ -589,5 +589,52 @@ TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
   ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 }
 
+// Esc and a digit typed in one go (or pasted) are two keys, not an F-key that the menu
+// ignores: the Esc leaves the analysis menu.
+TEST_F(Dendra, EscapeFollowedAtOnceByADigitIsStillEscape) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendText("2q");  // the analysis opens after one pattern
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
+      << session().dump();
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  session().sendKeys({"4"});
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+  session().sendText("\x1b" "8");
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+}
+
+// "PLEASE WAIT..." stands only while the files are read and written, too briefly for the
+// pane to be caught showing it; the bytes the terminal received must hold it all the same,
+// before the notice that follows it.
+TEST_F(Dendra, PleaseWaitReachesTheTerminalWhileWeightFilesAreWritten) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  const std::filesystem::path output = folder().parent_path() / "terminal-output";
+  session().recordOutput(output);
+  struct Case {
+    std::vector<std::string> keys;
+    std::string_view done;
+  };
+  const Case cases[] = {
+      {{"8"}, "STANDARD WEIGHTS LOADED AND"},
+      {{"9"}, "WEIGHTS RANDOMIZED AND"},
+      {{"6", "3"}, "HAS BEEN SAVED"},
+      {{"7", "3"}, "TRAINED WEIGHTS FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.front());
+    const std::size_t from = file("../terminal-output").size();
+    for (const std::string& key : c.keys) session().sendKeys({key});
+    ASSERT_TRUE(session().waitForText(c.done)) << session().dump();
+    ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) {
+      return readFile(output).find(c.done, from) != std::string::npos;
+    })) << "the recorded output never caught up";
+    const std::string sent = readFile(output);
+    const std::size_t notice = sent.find("PLEASE WAIT...", from);
+    ASSERT_NE(notice, std::string::npos) << ::testing::PrintToString(sent.substr(from));
+    EXPECT_LT(notice, sent.find(c.done, from));
+    ASSERT_NO_FATAL_FAILURE(backToMenu(c.done));
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -161,6 +161,10 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::sendText(std::string_view text) { tmux({"send-keys", "-t", "e2e", "-l", std::string(text)}); }
 
+void TmuxSession::recordOutput(const std::filesystem::path& file) {
+  tmux({"pipe-pane", "-O", "-t", "e2e", "exec cat >> '" + file.string() + "'"});
+}
+
 PaneCapture TmuxSession::capture() {
   return parseCapture(tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}), rows_, columns_);
 }

@@ -55,6 +55,10 @@ class TmuxSession {
   // Text typed as it stands, no key names.
   void sendText(std::string_view text);
 
+  // From now on every byte the program sends to its terminal is appended to `file`, for
+  // what the pane shows too briefly to be captured.
+  void recordOutput(const std::filesystem::path& file);
+
   PaneCapture capture();
   // Polls the pane about every 50 ms until `text` stands on it; false on timeout.
   bool waitForText(std::string_view text, std::optional<std::chrono::milliseconds> timeout = {});

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/failure.h"
-#include "tutor/files/line_format.h"
+#include "tutor/model/line_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tutor::NumberReader reader("FUZZ", std::string_view(reinterpret_cast<const char*>(data), size));

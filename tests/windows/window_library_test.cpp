@@ -464,7 +464,7 @@ TEST_F(Getans, AsksInWindow21AndGivesBackTheScreenAndTheActiveWindow) {
 }
 
 TEST_F(Getans, EscapeAlwaysAnswersAndEmptyAnswersTakeAnyKey) {
-  device().key(console::Key::ordinary(27));
+  device().key(console::escapeKey);
   EXPECT_EQ(library().GETANS("Sure?", "YN", 3, 3, 7, 1).answer, "\x1B");
   device().key(console::Key::extended(console::scan::f1));
   EXPECT_EQ(library().GETANS("Any key", "", 3, 3, 7, 1).answer, "");

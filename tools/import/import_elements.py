@@ -4,6 +4,7 @@
 Usage:
   import_elements.py [--sources DIR] [--data DIR]   import, write the tables, check them
   import_elements.py --check [--data DIR]           only check the committed tables
+  import_elements.py --notes ...                    also list what to review or decide
 
 DIR for --sources holds the extracted packages, one folder each (default /tmp/elements-src):
   bodr/                       apt-get download bodr; dpkg -x
@@ -12,6 +13,8 @@ DIR for --sources holds the extracted packages, one folder each (default /tmp/el
   python3-periodictable/      apt-get download python3-periodictable; dpkg -x
   libgcu0v5/                  apt-get download libgcu0v5; dpkg -x
   exabyte-io-periodic-table.js-*/package/   npm pack @exabyte-io/periodic-table.js; tar xzf
+  node-periodic-table-*/package/            npm pack node-periodic-table; tar xzf (optional,
+                                            a second opinion for --notes, nothing is stored)
 data/corrections.tsv is applied on top. Python 3 standard library only.
 """
 
@@ -148,6 +151,14 @@ class Sources:
             'python3-periodictable/usr/lib/python3/dist-packages/periodictable/density.py'))
         self.gchem_radii = self._gchem_radii(one('libgcu0v5/usr/share/gchemutils/*/radii.xml'))
         self.symbol_of = {z: f['bo:symbol'] for z, f in self.bodr.items()}
+        # second opinions: read for the cross-checks of --notes only, nothing of them is stored
+        self.wiki = {}
+        hits = sorted(glob.glob(os.path.join(root, 'node-periodic-table-*/package/elements.json')))
+        if hits:
+            self.wiki = {e['number']: e for e in json.loads(read_bytes(hits[-1]))
+                         if 1 <= e['number'] <= ELEMENT_COUNT}
+        self.activation = self._activation_half_lives(one(
+            'python3-periodictable/usr/lib/python3/dist-packages/periodictable/activation.dat'))
         self.masses = {}
         for table in (self.bodr_isotopes, self.kalzium_isotopes):
             for key, fields in table.items():
@@ -168,6 +179,22 @@ class Sources:
                     out[keyword.arg] = value[0] if isinstance(value, tuple) else value
                 return out
         sys.exit(f'import: no element_densities in {path}')
+
+    @staticmethod
+    def _activation_half_lives(path):
+        """{(Z, A): seconds} of the ground-state products in the neutron activation table."""
+        units = {'s': 1, 'm': 60, 'h': 3600, 'd': 86400, 'y': JULIAN_YEAR}
+        out = {}
+        for line in read_bytes(path).decode('latin-1').splitlines():
+            cells = line.split('\t')
+            if len(cells) < 10:
+                continue
+            match = re.fullmatch(r'([A-Z][a-z]?)-(\d+)', cells[7].strip())
+            value = number_or_none(cells[8])
+            if not match or not value or cells[9].strip() not in units:
+                continue
+            out[(match.group(1), int(match.group(2)))] = value * units[cells[9].strip()]
+        return out
 
     @staticmethod
     def _gchem_radii(path):
@@ -238,19 +265,29 @@ def pymatgen_shannon(entry, charge):
 
 
 def oxidation_states(z, src):
-    """The ions as the chart lists them: highest state first, no state 0."""
-    for origin, text in (('kalzium', src.kalzium[z].get('bo:oxidation')),
-                         ('exabyte', src.exabyte[z].get('oxidation_states'))):
-        if text is None:
-            continue
-        states = [int(s) for s in re.findall(r'[-+]?\d+', str(text))]
-        states = [s for s in states if s != 0]
+    """The ions as the chart lists them: highest state first, no state 0. The list of the first
+    source that has one, with every common state that pymatgen names added; where more than
+    MAX_IONS result, the rarer states go first. Returns the states, their origin and the states
+    that did not fit."""
+    common = set(src.pymatgen[z].get('Common oxidation states') or []) - {0}
+    states, origin = set(), 'none'
+    for name, text in (('kalzium', src.kalzium[z].get('bo:oxidation')),
+                       ('exabyte', src.exabyte[z].get('oxidation_states'))):
+        if text is not None:
+            states = {int(s) for s in re.findall(r'[-+]?\d+', str(text))} - {0}
         if states:
-            return sorted(set(states), reverse=True)[:MAX_IONS], origin
-    common = src.pymatgen[z].get('Common oxidation states')
-    if common:
-        return sorted(set(common) - {0}, reverse=True)[:MAX_IONS], 'pymatgen'
-    return [], 'none'
+            origin = name
+            break
+    if common - states:
+        origin = f'{origin}+pymatgen common' if states else 'pymatgen'
+        states |= common
+    rare = sorted(states - common, key=abs)
+    dropped = []
+    while len(states) > MAX_IONS:
+        state = rare.pop() if rare else min(states)
+        states.discard(state)
+        dropped.append(state)
+    return sorted(states, reverse=True), origin, dropped
 
 
 def specific_heat(z, src):
@@ -326,24 +363,28 @@ FAMILY = {'Alkali_Earth': 'Alkali metal', 'Alkaline_Earth': 'Alkaline earth meta
           'Other_Metal': 'Post-transition metal', 'Metalloids': 'Metalloid',
           'Non-Metal': 'Non-metal', 'Halogen': 'Halogen', 'Noblegas': 'Noble gas'}
 SHORT_FAMILY = {'Lanthanide (rare earth)': 'Lanthanide'}
+# after 'Radioactive ', which every element without a stable isotope gets
+RADIOACTIVE_FAMILY = {'Transition metal': 'trans. metal', 'Alkaline earth metal': 'alk. earth',
+                      'Post-transition metal': 'metal', 'Lanthanide (rare earth)': 'lanthanide'}
+RADIOACTIVE = 'Radioactive '
 
 
 def describe(z, family, melting, boiling, has_stable):
-    """The family, then the state at 293 K and 'radioactive' where they fit in 24 characters."""
+    """The family, then the state at 293 K where it fits in 24 characters; an element without
+    a stable isotope is 'Radioactive' and its family, shortened to fit."""
     # bodr files the actinides under Other_Metal
     text = 'Actinide' if z in ACTINIDES else FAMILY[family]
-    qualifiers = []
-    if 'gas' not in text and boiling and boiling < DENSITY_TEMPERATURE:
-        qualifiers.append('gas')
-    elif melting and melting < DENSITY_TEMPERATURE < (boiling or math.inf):
-        qualifiers.append('liquid')
     if not has_stable:
-        qualifiers.append('radioactive')
-    for q in qualifiers:
-        for form in (text, SHORT_FAMILY.get(text, text)):
-            if len(f'{form}, {q}') <= WIDTHS['description']:
-                text = f'{form}, {q}'
-                break
+        text = RADIOACTIVE + RADIOACTIVE_FAMILY.get(text, text.lower())
+    if 'gas' not in text and boiling and boiling < DENSITY_TEMPERATURE:
+        qualifier = 'gas'
+    elif melting and melting < DENSITY_TEMPERATURE < (boiling or math.inf):
+        qualifier = 'liquid'
+    else:
+        return text
+    for form in (text, SHORT_FAMILY.get(text, text)):
+        if len(f'{form}, {qualifier}') <= WIDTHS['description']:
+            return f'{form}, {qualifier}'
     return text
 
 
@@ -393,21 +434,44 @@ def decay_branches(fields, from_kalzium):
 
 ELECTRON_PAIR = 2 * 0.000548579909   # u, the least mass excess that allows beta+
 NO_INFERENCE_FROM = 98              # from californium on, fission competes unseen
+DOMINANT_ENERGY_RATIO = 4
 
 
-def allowed_modes(z, a, masses):
-    """Decays the atomic masses allow; a mode whose partner mass is unknown counts as allowed."""
+ATOMIC_MASS_MEV = 931.49410242     # MeV per u
+HELIUM_4 = 4.002603254             # u
+ALPHA_HINDRANCE = 100              # alpha counts only if it could be a hundredth of the decays
+
+
+def alpha_half_life_floor(z, q):
+    """A lower bound in seconds for the alpha half-life of a nucleus of charge z and alpha energy
+    q MeV: the Viola-Seaborg systematics for even-even nuclei (Sobiczewski's constants), which
+    odd nuclei only exceed."""
+    exponent = (1.66175 * z - 8.5166) / math.sqrt(q) - 0.20228 * z - 33.9069
+    return math.inf if exponent > 300 else 10 ** exponent
+
+
+def allowed_modes(z, a, masses, seconds=None):
+    """Decays the atomic masses allow, with their mass excess in u (None when not known).
+    A partner of unknown mass counts as allowed, except where the isobar on the other side is
+    known to lie lower: then the unknown one lies farther from the valley of stability and
+    higher still. Alpha drops out where even its shortest likely half-life is a hundred times
+    the one observed."""
     own = masses.get((z, a))
 
     def q(partner, extra=0.0):
         other = masses.get(partner)
         return None if own is None or other is None else own - other - extra
-    modes = {}
-    for mode, value in (('betaminus', q((z + 1, a))), ('ec', q((z - 1, a))),
-                        ('alpha', q((z - 2, a - 4), masses.get((2, 4), 4.002603254)))):
-        if value is None or value > 0:
-            modes[mode] = value
-    return modes
+    beta, capture = q((z + 1, a)), q((z - 1, a))
+    alpha = q((z - 2, a - 4), masses.get((2, 4), HELIUM_4))
+    if beta is None and capture is not None and capture > 0:
+        beta = -1.0
+    if capture is None and beta is not None and beta > 0:
+        capture = -1.0
+    if alpha is not None and alpha > 0 and seconds:
+        if alpha_half_life_floor(z, alpha * ATOMIC_MASS_MEV) > ALPHA_HINDRANCE * seconds:
+            alpha = -1.0
+    return {mode: value for mode, value in (('betaminus', beta), ('ec', capture),
+                                            ('alpha', alpha)) if value is None or value > 0}
 
 
 def decay_mode(z, a, seconds, branches, masses):
@@ -428,8 +492,14 @@ def decay_mode(z, a, seconds, branches, masses):
     if z >= NO_INFERENCE_FROM or seconds < 1e-3:
         return '', 'unknown'   # particle emission and fission are not in the masses' reach
     listed = set(branches)
-    candidates = {m: q for m, q in allowed_modes(z, a, masses).items()
+    candidates = {m: q for m, q in allowed_modes(z, a, masses, seconds).items()
                   if m not in listed and not (m == 'ec' and 'betaplus' in listed)}
+    if set(candidates) == {'betaminus', 'ec'} and None not in candidates.values():
+        # both ways open, as for many odd-odd nuclei: a four times larger energy release
+        # outweighs the other by a large factor of phase space
+        low, high = sorted(candidates, key=candidates.get)
+        if candidates[high] >= DOMINANT_ENERGY_RATIO * candidates[low]:
+            candidates = {high: candidates[high]}
     if len(candidates) != 1:
         return '', 'unknown'
     mode, q = candidates.popitem()
@@ -577,12 +647,159 @@ def apply_isotope_corrections(candidates, corrections):
         elif column == 'decay_mode':
             iso['decay_mode_fixed'] = value
         elif column == 'half_life':
+            iso['decided_half_life'] = True
+            if iso['seconds'] and render_half_life(iso['seconds']) == value:
+                # the imported value, checked against a disagreeing source and kept
+                iso['origin']['half'] += ', checked'
+                continue
             number, unit = value.split(' ')
             iso['half_life_fixed'] = value
             iso['seconds'] = float(number) * UNIT_SECONDS[unit]
         else:
             sys.exit(f'corrections: isotope column {column} cannot be corrected')
         iso['origin'][column] = 'corrections'
+
+
+# ---------------------------------------------------------------- cross-checks
+
+# a disagreement beyond max(absolute, relative * value) is listed; all figures in table units
+TOLERANCES = {'weight': (0.05, 0), 'melting': (10, 0.015), 'boiling': (10, 0.015),
+              'density': (0, 0.03), 'electronegativity': (0.06, 0), 'ionization': (0, 0.01),
+              'specific_heat': (0, 0.06)}
+KJ_PER_MOL_PER_EV = 96.4853
+MOLECULES = {1: 2, 7: 2, 8: 2, 9: 2, 17: 2, 35: 2, 53: 2}    # atoms per molecule
+UNIT_RATIOS = {'minutes': 60, 'hours': 3600, 'days': 86400, 'years': JULIAN_YEAR}
+
+
+def kelvin_text(text):
+    """'1687 K' or 'about 1800 K' from pymatgen; None for 'no data K'."""
+    match = re.fullmatch(r'(about )?(\d+(\.\d+)?) K', (text or '').strip())
+    return float(match.group(2)) if match else None
+
+
+def other_opinions(z, src):
+    """{column: {source: value}}: what every source says of each numeric column, in the
+    tables' units, whether or not the import takes it."""
+    bodr, kal, pym, exa, wiki = (src.bodr[z], src.kalzium[z], src.pymatgen[z], src.exabyte[z],
+                                 src.wiki.get(z, {}))
+    num = number_or_none
+    weight = num(exa.get('atomic_weight')) or num(bodr.get('bo:mass')) or 1
+    gas = z in DIATOMIC_GASES or z in MONATOMIC_GASES
+
+    def scaled(value, factor):
+        return value * factor if isinstance(value, (int, float)) and value else None
+    out = {
+        'weight': {'bodr': num(bodr.get('bo:mass')), 'kalzium': num(kal.get('bo:mass')),
+                   'pymatgen': pym.get('Atomic mass'), 'exabyte': num(exa.get('atomic_weight')),
+                   'node-periodic-table': wiki.get('atomic_mass')},
+        'density': {'node-periodic-table':
+                    # gases at 273.15 K in g/L there
+                    scaled(wiki.get('density'), 273.15 / DENSITY_TEMPERATURE / 1000 if gas else 1)},
+        'electronegativity': {'bodr': num(bodr.get('bo:electronegativityPauling')),
+                              'kalzium': num(kal.get('bo:electronegativityPauling')),
+                              'pymatgen': pym.get('X'),
+                              'exabyte': num(exa.get('pauling_negativity')),
+                              'node-periodic-table': wiki.get('electronegativity_pauling')},
+        'ionization': {'bodr': num(bodr.get('bo:ionization')),
+                       'kalzium': num(kal.get('bo:ionization')),
+                       'pymatgen': (pym.get('Ionization energies') or [None])[0],
+                       'exabyte': scaled(num(exa.get('first_ionizing_kJ_mol')),
+                                         1 / KJ_PER_MOL_PER_EV),
+                       'node-periodic-table': scaled((wiki.get('ionization_energies') or
+                                                      [None])[0], 1 / KJ_PER_MOL_PER_EV)},
+        'specific_heat': {'exabyte': scaled(num(exa.get('specific_heat_J_g_mol')), 1 / CALORIE),
+                          'node-periodic-table': scaled(wiki.get('molar_heat'), 1 / (
+                              weight * MOLECULES.get(z, 1) * CALORIE))},
+    }
+    if not gas:      # the other tables give gases' liquid densities
+        out['density'].update({
+            'periodictable': src.densities.get(src.symbol_of[z]),
+            'exabyte': num(exa.get('density_g_per_cm3')),
+            'pymatgen': scaled(num((pym.get('Density of solid') or '').split(' ')[0] or None),
+                               1 / 1000)})
+    for column, ref, key, wiki_key in (('melting', 'bo:meltingpoint', 'Melting point', 'melt'),
+                                       ('boiling', 'bo:boilingpoint', 'Boiling point', 'boil')):
+        out[column] = {'bodr': num(bodr.get(ref)), 'kalzium': num(kal.get(ref)),
+                       'pymatgen': kelvin_text(pym.get(key)),
+                       'exabyte': num(exa.get(f'{column}_point_K')),
+                       'node-periodic-table': wiki.get(wiki_key)}
+    return out
+
+
+def disagreements(column, stored, opinions):
+    """The sources whose figure is further from the stored one than the column allows, and, for
+    a value stored as 0 (no data), every source that has one."""
+    absolute, relative = TOLERANCES[column]
+    out = {}
+    for source, value in opinions.items():
+        if not isinstance(value, (int, float)) or isinstance(value, bool) or \
+                math.isnan(value) or value <= 0:
+            continue
+        if stored == 0 or abs(value - stored) > max(absolute, relative * stored):
+            out[source] = value
+    return out
+
+
+def cross_check_notes(z, row, src, decided):
+    """A note for every numeric column of element z on which a source disagrees, unless a
+    row of corrections.tsv has decided it."""
+    notes = []
+    for column, opinions in other_opinions(z, src).items():
+        if column in decided:
+            continue
+        stored = float(row[column])
+        found = disagreements(column, stored, opinions)
+        if found:
+            others = ', '.join(f'{s} {decimal(v, 5)}' for s, v in found.items())
+            # a temperature 273 K off is a Celsius figure taken as kelvin, or the reverse
+            celsius = column in ('melting', 'boiling') and stored and any(
+                abs(abs(v - stored) - 273.15) < 3 for v in found.values())
+            notes.append(f'{z} {column}: stored {row[column]}, {others}' +
+                         (': 273 K apart, Celsius taken as kelvin' if celsius else '') +
+                         ': decide in corrections.tsv')
+    return notes
+
+
+def half_life_notes(z, a, seconds, others):
+    """A note for every source whose half-life of (z, a) differs from the stored one by more
+    than 5 per cent; a ratio near 60, 3600, 86400 or a year names a unit error."""
+    notes = []
+    for source, other in others.items():
+        if not seconds or not other:
+            continue
+        ratio = max(seconds, other) / min(seconds, other)
+        if ratio <= 1.05:
+            continue
+        unit = next((name for name, size in UNIT_RATIOS.items()
+                     if abs(ratio / size - 1) < 0.05), '')
+        notes.append(f'{z}-{a} half-life: stored {render_half_life(seconds)}, {source} '
+                     f'{render_half_life(other)}' +
+                     (f': {unit} taken as a smaller unit' if unit else '') +
+                     ': decide in corrections.tsv')
+    return notes
+
+
+def surnames(discoverer):
+    """The names in a stored discoverer text: 'Ramsay & Travers' -> ['Ramsay', 'Travers']."""
+    words = re.sub(r'\bet al\b|&|,', ' ', discoverer).split()
+    return [w for w in words if len(w) > 2 and not w.endswith('.') and w not in PARTICLES]
+
+
+def discovery_notes(z, row, corrections):
+    """Year and discoverer must name one event: every dated element needs a year row in
+    corrections.tsv whose reason names the event and the stored discoverer."""
+    if row['year'] == '0':
+        return []
+    reasons = [c['reason'] for c in corrections
+               if int(c['number']) == z and c['field'] == 'year']
+    if not reasons:
+        return [f'{z} year {row["year"]}, discoverer {row["discoverer"]!r}: not yet checked '
+                f'as one event (a year row in corrections.tsv)']
+    names = surnames(row['discoverer'])
+    if not names or not all(n in reasons[0] for n in names):
+        return [f'{z} year {row["year"]}: the reason does not name the discoverer '
+                f'{row["discoverer"]!r}']
+    return []
 
 
 # ---------------------------------------------------------------- import
@@ -606,7 +823,9 @@ def build(src, corrections):
             shells, origin['shells'] = [0] * 7, 'none'
         row['shells'] = ' '.join(str(s) for s in shells)
 
-        states, origin['oxidation'] = oxidation_states(z, src)
+        states, origin['oxidation'], dropped = oxidation_states(z, src)
+        if dropped:
+            notes.append(f'{z} oxidation: no room for {dropped}')
         entries, radius_origins = [], set()
         for state in states:
             radius = pymatgen_shannon(pym, state)
@@ -665,17 +884,31 @@ def build(src, corrections):
         candidates = isotope_candidates(z, src)
         apply_isotope_corrections(candidates, corrections)
         stable, unstable = select_isotopes(candidates)
-        has_stable = bool(stable)
-        row['description'] = describe(z, bodr.get('bo:family'), float(row['melting']),
-                                      float(row['boiling']), has_stable)
-        origin['description'] = 'bodr family'
+        if not stable and unstable and not any(i['abundance'] > 0 for i in unstable):
+            # no stable isotope and no natural mixture: the mass of the longest-lived isotope
+            longest = max(unstable, key=lambda i: i['seconds'])
+            row['weight'] = decimal(round(float(longest['mass']), 4))
+            origin['weight'] = (f'{longest["origin"].get("bo:exactMass", "none")} mass of '
+                                f'isotope {longest["mass_number"]}')
+        row['description'], origin['description'] = '', 'bodr family'
 
+        decided = set()
         for column, value in [(c['field'], c['value']) for c in corrections
                               if int(c['number']) == z and not c['field'].startswith('isotope:')]:
             if column not in ELEMENT_COLUMNS or column in ('number', 'origin'):
                 sys.exit(f'corrections: element {z}: no column {column}')
+            # a row that repeats the imported value records a decision to keep it
+            origin[column] = f'{origin[column]}, checked' if row[column] == value else \
+                'corrections'
             row[column] = value
-            origin[column] = 'corrections'
+            decided.add(column)
+        if 'description' not in decided:
+            row['description'] = describe(z, bodr.get('bo:family'), float(row['melting']),
+                                          float(row['boiling']), bool(stable))
+        # the longest-lived isotope's mass is checked by the table check instead
+        notes += cross_check_notes(z, row, src, decided | ({'weight'} if ' mass of isotope' in
+                                                           origin['weight'] else set()))
+        notes += discovery_notes(z, row, corrections)
         row['origin'] = ';'.join(f'{k}={v}' for k, v in origin.items())
         elements.append(row)
 
@@ -703,6 +936,15 @@ def build(src, corrections):
                                  f'unknown, listed {iso["branches"]}')
             out['origin'] = isotope_origin(iso)
             isotopes.append(out)
+            if iso['kind'] == 'unstable' and not iso.get('decided_half_life'):
+                a = iso['mass_number']
+                text, unit = src.bodr_isotopes.get((z, a), {}).get('bo:halfLife', (None, None))
+                bodr_seconds = number_or_none(text)
+                if bodr_seconds and unit == 'units:y':
+                    bodr_seconds *= JULIAN_YEAR
+                notes += half_life_notes(z, a, iso['seconds'], {
+                    'activation table': src.activation.get((src.symbol_of[z], a)),
+                    'bodr': bodr_seconds})
     return elements, isotopes, notes
 
 
@@ -817,7 +1059,9 @@ def check_tables(data_dir):
             problem(z, 'oxidation', 'the state-0 entry (atomic radius) must come last, once')
         melting = as_int(z, 'melting', e['melting'], 0, INT16[1])
         boiling = as_int(z, 'boiling', e['boiling'], 0, INT16[1])
-        if melting and boiling and boiling < melting and z != '33':   # arsenic sublimes
+        if melting and boiling and boiling < melting:
+            # at 1 atm: an element that sublimes has no melting point, its boiling point is
+            # the sublimation point
             problem(z, 'boiling', f'{boiling} below the melting point {melting}')
         as_float(z, 'density', e['density'], 0, 25)
         as_float(z, 'electronegativity', e['electronegativity'], 0, 4)
@@ -884,6 +1128,42 @@ def check_tables(data_dir):
         total = sum(float(i['abundance']) for i in isotopes if int(i['number']) == z)
         if total and not 99 <= total <= 100.5:
             problem(z, 'isotopes', f'abundances add up to {total:.4f} per cent')
+        if str(z) in names:
+            problems += radioactive_element_problems(names[str(z)], seen.get((z, 'stable'), []),
+                                                     seen.get((z, 'unstable'), []))
+    return problems
+
+
+def half_life_seconds(text):
+    """'5.27 y', '3.1 ms', '4.47E9 y' back to seconds; None when it is no such text."""
+    match = re.fullmatch(r'(\d+(\.\d+)?(E-?\d+)?) (\S+)', text)
+    if not match or match.group(4) not in UNIT_SECONDS:
+        return None
+    return float(match.group(1)) * UNIT_SECONDS[match.group(4)]
+
+
+def radioactive_element_problems(element, stable, unstable):
+    """An element without a stable isotope says so in its description and, unless it occurs
+    in nature as a mixture of its own (Th, Pa, U), weighs what its longest-lived stored
+    isotope weighs."""
+    z, problems = element['number'], []
+    marked = element['description'].startswith(RADIOACTIVE)
+    if marked == bool(stable):
+        problems.append(f'element {z}, description: {element["description"]!r} ' +
+                        ('says radioactive beside stable isotopes' if stable else
+                         f'lacks {RADIOACTIVE.strip()!r}, as no isotope is stable'))
+    if stable or not unstable or any(float(i['abundance']) > 0 for i in unstable):
+        return problems
+    timed = [(half_life_seconds(i['half_life']) or 0, i) for i in unstable]
+    seconds, longest = max(timed, key=lambda item: item[0])
+    try:
+        off = abs(float(element['weight']) - float(longest['mass']))
+    except ValueError:
+        return problems                  # named by the number checks
+    if off > 0.00051:
+        problems.append(f'element {z}, weight: {element["weight"]} is not the mass '
+                        f'{longest["mass"]} of the longest-lived isotope, '
+                        f'{longest["mass_number"]} ({longest["half_life"]})')
     return problems
 
 
@@ -908,6 +1188,11 @@ def main():
         if args.notes:
             for note in notes:
                 print('note:', note)
+        undecided = sum(1 for note in notes if note.endswith('corrections.tsv') or
+                        'not yet checked' in note or 'does not name' in note)
+        if undecided:
+            print(f'import: {undecided} disagreements between the sources are not decided in '
+                  f'corrections.tsv (see --notes)', file=sys.stderr)
     problems = check_tables(args.data)
     for p in problems:
         print(p, file=sys.stderr)

@@ -3,11 +3,13 @@
 or python3 tools/import/test_import_elements.py."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True      # no __pycache__ left in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import import_elements as imp  # noqa: E402
 
@@ -98,14 +100,153 @@ class DecayModes(unittest.TestCase):
         self.assertEqual(self.mode(49, {'alpha': 2.0}, seconds=1e-6), '')
 
 
+class DecayModesFromMasses(unittest.TestCase):
+    """Nothing listed: the masses alone decide, as for a made-up heavy isobar chain."""
+    U = 1 / imp.ATOMIC_MASS_MEV          # 1 MeV in u
+    HELIUM = 4.002603254
+
+    def masses(self, capture=3.0, beta=0.25, alpha=3.0):
+        own = 207.0
+        out = {(83, 207): own, (82, 207): own - capture * self.U, (2, 4): self.HELIUM}
+        if beta is not None:
+            out[(84, 207)] = own - beta * self.U
+        if alpha is not None:
+            out[(81, 203)] = own - self.HELIUM - alpha * self.U
+        return out
+
+    def mode(self, masses, seconds=1e9):
+        return imp.decay_mode(83, 207, seconds, {}, masses)[0]
+
+    def test_alpha_too_slow_for_the_half_life_drops_out(self):
+        cases = [
+            (3.0, 1e9, 'EC,beta+'),      # the alpha half-life would be far beyond 30 years
+            (8.0, 1e9, ''),              # a fast alpha competes with capture
+        ]
+        for alpha, seconds, expected in cases:
+            with self.subTest(alpha=alpha):
+                self.assertEqual(self.mode(self.masses(beta=-1.0, alpha=alpha), seconds),
+                                 expected)
+
+    def test_an_unmeasured_isobar_beyond_a_lower_one_is_no_way_out(self):
+        self.assertEqual(self.mode(self.masses(beta=None, alpha=3.0)), 'EC,beta+')
+
+    def test_a_far_larger_energy_release_wins_between_capture_and_beta(self):
+        cases = [((3.0, 0.25), 'EC,beta+'), ((0.3, 2.0), 'beta-'), ((1.5, 1.3), '')]
+        for (capture, beta), expected in cases:
+            with self.subTest(capture=capture, beta=beta):
+                self.assertEqual(self.mode(self.masses(capture, beta)), expected)
+
+
+class CrossChecks(unittest.TestCase):
+    def test_a_unit_ratio_is_named(self):
+        cases = [
+            (15.0, 15.0 * 3600, 'hours taken as a smaller unit'),
+            (2.0 * 86400, 2.0 * 86400 * 86400, 'days taken as a smaller unit'),
+            (10.0, 10.0 * YEAR, 'years taken as a smaller unit'),
+        ]
+        for stored, other, words in cases:
+            with self.subTest(words=words):
+                notes = imp.half_life_notes(11, 24, stored, {'table': other})
+                self.assertEqual(len(notes), 1)
+                self.assertIn(words, notes[0])
+
+    def test_small_differences_and_missing_figures_pass(self):
+        self.assertEqual(imp.half_life_notes(11, 24, 100.0, {'a': 104.0, 'b': None}), [])
+        note = imp.half_life_notes(11, 24, 100.0, {'a': 130.0})
+        self.assertEqual(len(note), 1)
+        self.assertNotIn('unit', note[0])
+
+    def test_tolerance_per_column_and_no_data(self):
+        cases = [
+            ('boiling', 2630, {'bodr': 2630, 'wiki': 3538, 'pymatgen': 2638}, {'wiki'}),
+            ('melting', 1808, {'a': 1811.0, 'b': float('nan'), 'c': None}, set()),
+            ('density', 2.33, {'a': 2.38, 'b': 2.45}, {'b'}),
+            ('electronegativity', 1.9, {'a': 1.95, 'b': 1.8}, {'b'}),
+            ('specific_heat', 0, {'a': 0.03}, {'a'}),     # a figure where none is stored
+        ]
+        for column, stored, opinions, expected in cases:
+            with self.subTest(column=column):
+                self.assertEqual(set(imp.disagreements(column, stored, opinions)), expected)
+
+    def test_celsius_taken_as_kelvin_is_named(self):
+        class Source:
+            bodr = {93: {'bo:boilingpoint': '4175'}}
+            kalzium = {93: {}}
+            pymatgen = {93: {}}
+            exabyte = {93: {'atomic_weight': 237.048}}
+            wiki = {93: {'boil': 4447}}
+            densities = {}
+            symbol_of = {93: 'Np'}
+        row = {'weight': '237.048', 'melting': '912', 'boiling': '4175', 'density': '20.25',
+               'electronegativity': '1.36', 'ionization': '6.2657', 'specific_heat': '0'}
+        notes = imp.cross_check_notes(93, row, Source(), {'specific_heat'})
+        self.assertEqual(len(notes), 1, notes)
+        self.assertIn('93 boiling: stored 4175, node-periodic-table 4447', notes[0])
+        self.assertIn('Celsius taken as kelvin', notes[0])
+
+    def test_year_and_discoverer_must_be_one_event(self):
+        row = {'year': '1868', 'discoverer': 'Janssen et al'}
+
+        def notes(reason):
+            corrections = [] if reason is None else [
+                {'number': '2', 'field': 'year', 'value': '1868', 'reason': reason}]
+            return imp.discovery_notes(2, row, corrections)
+        self.assertEqual(notes('first identification: Janssen saw its line'), [])
+        self.assertTrue(notes('Ramsay isolated it'))
+        self.assertTrue(notes(None))
+        self.assertEqual(imp.discovery_notes(6, {'year': '0', 'discoverer': ''}, []), [])
+
+
+class OxidationStates(unittest.TestCase):
+    class Source:
+        def __init__(self, listed, common):
+            self.kalzium = {43: {'bo:oxidation': listed}}
+            self.exabyte = {43: {}}
+            self.pymatgen = {43: {'Common oxidation states': common}}
+
+    def test_common_states_are_kept(self):
+        states, origin, dropped = imp.oxidation_states(43, self.Source('7', [4, 7]))
+        self.assertEqual((states, origin, dropped), ([7, 4], 'kalzium+pymatgen common', []))
+
+    def test_rare_states_make_room_first(self):
+        listed = ','.join(str(s) for s in (8, 7, 6, 5, 3, 2, 1, -1))
+        states, _, dropped = imp.oxidation_states(43, self.Source(listed, [-2, 4]))
+        self.assertEqual(len(states), imp.MAX_IONS)
+        self.assertTrue({-2, 4} <= set(states))
+        self.assertEqual(len(dropped), 3)
+        self.assertNotIn(-2, dropped)
+
+
+class Descriptions(unittest.TestCase):
+    def test_forms(self):
+        cases = [
+            (43, 'Transition', 2430, 4538, False, 'Radioactive trans. metal'),
+            (88, 'Alkaline_Earth', 973, 2010, False, 'Radioactive alk. earth'),
+            (86, 'Noblegas', 202, 211, False, 'Radioactive noble gas'),
+            (92, 'Other_Metal', 1408, 4407, False, 'Radioactive actinide'),
+            (80, 'Transition', 234, 630, True, 'Transition metal, liquid'),
+            (7, 'Non-Metal', 63, 77, True, 'Non-metal, gas'),
+            (2, 'Noblegas', 0, 4, True, 'Noble gas'),
+        ]
+        for z, family, melting, boiling, stable, text in cases:
+            with self.subTest(z=z):
+                self.assertEqual(imp.describe(z, family, melting, boiling, stable), text)
+
+    def test_every_family_fits_when_radioactive(self):
+        for family in imp.FAMILY:
+            text = imp.describe(1, family, 300, 400, False)
+            self.assertTrue(text.startswith('Radioactive '), text)
+            self.assertLessEqual(len(text), imp.WIDTHS['description'], text)
+
+
 class TableCheck(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
+    def fresh_copy(self):
+        """A scratch copy of the committed tables, removed when the test ends."""
+        scratch = tempfile.TemporaryDirectory(prefix='element-tables-')
+        self.addCleanup(scratch.cleanup)
+        self.folder = scratch.name
         for name in ('elements.tsv', 'isotopes.tsv'):
             shutil.copy(os.path.join(DATA, name), self.folder)
-
-    def tearDown(self):
-        shutil.rmtree(self.folder)
 
     def edit(self, name, old, new):
         path = os.path.join(self.folder, name)
@@ -125,16 +266,77 @@ class TableCheck(unittest.TestCase):
             ('elements.tsv', '\tHydrogen\t', '\tHydrogenousgases\t', 'element 1, name'),
             ('elements.tsv', '1:1.02 0:1.8', '1:1.02 0:1.8 2:0.5', 'element 11, oxidation'),
             ('elements.tsv', '\t1766\t', '\t66\t', 'element 1, year: 66 has fewer than three'),
-            ('elements.tsv', '\t3023\t', '\t40000\t', 'element 26, boiling'),
+            ('elements.tsv', '\t3134\t', '\t40000\t', 'element 26, boiling'),
             ('isotopes.tsv', '1\tstable\t1\t99.9885\t1.007825032\t0.5',
              '1\tstable\t1\t99.9885\t1.007825032\t0.3', 'element 1, isotope 1: spin 0.3'),
+            # arsenic's melting point under pressure above its sublimation point
+            ('elements.tsv', '\t0\t876\t', '\t1090\t876\t',
+             'element 33, boiling: 876 below the melting point 1090'),
+            ('elements.tsv', '\tRadioactive trans. metal\t', '\tTransition metal\t',
+             'element 43, description'),
+            ('elements.tsv', 'magnetite\tTransition metal', 'magnetite\tRadioactive trans. metal',
+             'element 26, description'),
+            ('elements.tsv', '\t144.9127\t', '\t145\t', 'element 61, weight: 145 is not the mass'),
         ]
         for name, old, new, expected in faults:
             with self.subTest(expected=expected):
-                self.setUp()
+                self.fresh_copy()
                 self.edit(name, old, new)
                 problems = imp.check_tables(self.folder)
                 self.assertTrue(any(p.startswith(expected) for p in problems), problems)
+
+
+class ReadmeFigures(unittest.TestCase):
+    """data/README.md states how much of each field is filled; the figures follow the tables."""
+
+    def setUp(self):
+        with open(os.path.join(DATA, 'README.md'), encoding='utf-8') as f:
+            self.readme = f.read()
+        self.elements = imp.read_tsv(os.path.join(DATA, 'elements.tsv'), imp.ELEMENT_COLUMNS)
+        self.isotopes = imp.read_tsv(os.path.join(DATA, 'isotopes.tsv'), imp.ISOTOPE_COLUMNS)
+
+    def row(self, field):
+        match = re.search(r'^\| ' + re.escape(field) + r' \| ([^|]*) \|', self.readme, re.M)
+        self.assertIsNotNone(match, field)
+        return match.group(1).strip()
+
+    def test_filled_fields(self):
+        for field, column in (('melting point', 'melting'), ('boiling point', 'boiling'),
+                              ('density', 'density'), ('electronegativity', 'electronegativity'),
+                              ('specific heat', 'specific_heat'), ('discoverer', 'discoverer'),
+                              ('year of discovery', 'year'),
+                              ('ionization potential', 'ionization')):
+            with self.subTest(field=field):
+                filled = sum(1 for e in self.elements if e[column] not in ('0', ''))
+                self.assertEqual(self.row(field), str(filled))
+
+    def test_oxidation_states_and_radii(self):
+        ions = [entry.split(':') for e in self.elements for entry in e['oxidation'].split()
+                if not entry.startswith('0:')]
+        with_ions = sum(1 for e in self.elements if not e['oxidation'].startswith('0:'))
+        atomic = sum(1 for e in self.elements if not e['oxidation'].endswith(' 0:0') and
+                     e['oxidation'] != '0:0')
+        self.assertEqual(self.row('oxidation states (ions)'),
+                         f'{with_ions} elements, {len(ions)} ions')
+        self.assertEqual(self.row('ionic radius'),
+                         f'{sum(1 for _, r in ions if r != "0")} of {len(ions)} ions')
+        self.assertEqual(self.row('atomic radius'), str(atomic))
+
+    def test_isotopes(self):
+        stable = [i for i in self.isotopes if i['kind'] == 'stable']
+        unstable = [i for i in self.isotopes if i['kind'] == 'unstable']
+        self.assertEqual(self.row('stable isotopes'),
+                         f'{len(stable)} in {len({i["number"] for i in stable})} elements')
+        self.assertTrue(self.row('unstable isotopes').startswith(f'{len(unstable)},'))
+        self.assertEqual(self.row('isotope spin'),
+                         f'{sum(1 for i in self.isotopes if i["spin"] != "-1")} of '
+                         f'{len(self.isotopes)}')
+        self.assertEqual(self.row('decay mode'),
+                         f'{sum(1 for i in unstable if i["decay_mode"])} of {len(unstable)}')
+
+    def test_corrections_count(self):
+        rows = imp.read_corrections(os.path.join(DATA, 'corrections.tsv'))
+        self.assertIn(f'`corrections.tsv` holds {len(rows)} rows', self.readme)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,6 @@
 #include "tutor/analysis/analysis_drawing.h"
 
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor::analysis {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor::analysis {
 

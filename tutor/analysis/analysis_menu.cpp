@@ -4,7 +4,7 @@
 #include "tutor/analysis/change_calculation.h"
 #include "tutor/analysis/table_screens.h"
 #include "tutor/analysis/transfer_calculation.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 
@@ -41,7 +41,7 @@ constexpr PlacedText menuTexts[] = {
   printAt(console, 12, 22, "NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL");
   printAt(console, 14, 22, "NETWORK TRAINED ON AT LEAST ONE PATTERN");
   console.waitAnyKey();
-  throw GoToMainMenu{};
+  returnToMainMenu();
 }
 
 // Rows 1 to 4 keep the title of the screen before, rows 24 and 25 their contents.
@@ -57,7 +57,7 @@ Screen chooseScreen(console::Console& console) {
   console.flushKeys();
   for (;;) {
     const console::Key key = console.waitKey();
-    if (key.is('\x1B')) throw GoToMainMenu{};
+    if (key == console::escapeKey) returnToMainMenu();
     for (const ScreenKey& entry : screenKeys) {
       if (key.is(entry.key)) return entry.screen;
     }

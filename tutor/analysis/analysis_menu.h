@@ -1,4 +1,6 @@
 #pragma once
+// The numerical analysis menu, the way to its seven screens.
+
 #include "tutor/tutor.h"
 
 namespace tutor {

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
+#include "tutor/screen_base/key_choice.h"
 
 namespace tutor {
 
@@ -66,14 +67,8 @@ struct Designated {
   int second = 0;
 };
 
-// A digit from "1" to `last`, or 0 for Escape; every other key is ignored.
-int neuronKey(console::Console& console, char last) {
-  for (;;) {
-    const console::Key key = console.waitKey();
-    if (key.is('\x1B')) return 0;
-    if (key.isOrdinary() && key.code >= '1' && key.code <= last) return key.code - '0';
-  }
-}
+// A neuron from "1" to `last`, or 0 for Escape.
+int neuronKey(console::Console& console, char last) { return digitOrEscape(console, '1', last).value_or(0); }
 
 Designated designate(console::Console& console, const Connection& connection) {
   drawCalculationPanel(console);

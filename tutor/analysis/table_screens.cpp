@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 
@@ -114,14 +114,14 @@ void showWeights(Tutor& tutor) {
   drawWeightGrid(console, {6, 25, "WEIGHTS LEADING INTO EACH NEURON"});
   for (int m = 1; m <= middleCount - 1; ++m) {
     for (int i = 1; i <= inputCount; ++i) {
-      const double previous = static_cast<double>(n.inputLayerWeight[i][m]) - n.inputLayerChange[i][m];
-      printMaskedAt(console, 9 + m, 12 + 10 * i, "+##.###", storeSingle(previous, "previous input layer weight"));
+      printMaskedAt(console, 9 + m, 12 + 10 * i, "+##.###",
+                    storeSingle(inputWeightBeforeChange(n, i, m), "previous input layer weight"));
     }
   }
   for (int o = 1; o <= outputCount; ++o) {
     for (int m = 1; m <= middleCount; ++m) {
-      const double previous = static_cast<double>(n.outputLayerWeight[m][o]) - n.outputLayerChange[m][o];
-      printMaskedAt(console, 15 + o, 12 + 10 * m, "+##.###", storeSingle(previous, "previous output layer weight"));
+      printMaskedAt(console, 15 + o, 12 + 10 * m, "+##.###",
+                    storeSingle(outputWeightBeforeChange(n, m, o), "previous output layer weight"));
     }
   }
   console.waitAnyKey();

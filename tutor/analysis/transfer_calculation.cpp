@@ -6,7 +6,8 @@
 
 #include "console/failure.h"
 #include "tutor/analysis/analysis_drawing.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
+#include "tutor/screen_base/key_choice.h"
 
 namespace tutor {
 
@@ -40,9 +41,7 @@ constexpr Layer middleLayer = {
     9,
     "MIDDLE NEURON (",
     [](const Network& n, int k) { return n.inputTransfer[k]; },
-    [](const Network& n, int k, int m) {
-      return static_cast<double>(n.inputLayerWeight[k][m]) - n.inputLayerChange[k][m];
-    },
+    inputWeightBeforeChange,
 };
 
 constexpr Layer outputLayer = {
@@ -56,9 +55,7 @@ constexpr Layer outputLayer = {
     8,
     "OUTPUT NEURON (",
     [](const Network& n, int k) { return n.middleTransfer[k]; },
-    [](const Network& n, int k, int o) {
-      return static_cast<double>(n.outputLayerWeight[k][o]) - n.outputLayerChange[k][o];
-    },
+    outputWeightBeforeChange,
 };
 
 constexpr PlacedText skeleton[] = {
@@ -88,12 +85,7 @@ void drawPrompt(console::Console& console, const Layer& layer) {
 
 // The chosen neuron, or 0 for Escape; 6 on screen 4 is the bias neuron.
 int chooseNeuron(console::Console& console, const Layer& layer) {
-  for (;;) {
-    const console::Key key = console.waitKey();
-    if (key.is('\x1B')) return 0;
-    if (key.isOrdinary() && key.code >= '1' && key.code <= layer.lastNeuron) return key.code - '0';
-    if (layer.biasKey && key.is('6')) return 6;
-  }
+  return digitOrEscape(console, '1', layer.biasKey ? '6' : layer.lastNeuron).value_or(0);
 }
 
 void drawTableFrame(console::Console& console, const Layer& layer) {

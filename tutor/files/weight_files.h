@@ -1,24 +1,20 @@
 #pragma once
-// The numbered weight files WEIGHTS0 to WEIGHTS9, the standard weights and random weights.
+// Main-menu keys "6" to "9": saving and loading the numbered weight files, the standard
+// weights and random weights, each with its dialog and notice.
 
-#include <string>
-
+#include "tutor/model/weight_format.h"
 #include "tutor/tutor.h"
 
 namespace tutor {
 
-// "WEIGHTS" followed by the digit.
-std::string weightFileName(int digit);
-
-// The built-in standard weights (main-menu key "8"), in place of the current weights.
-void setStandardWeights(Network& network);
-
-// Main-menu keys "6" to "9"; each ends by returning to the main menu.
-void saveWeightFile(Tutor& tutor);
-void loadWeightFile(Tutor& tutor);
-void loadStandardWeights(Tutor& tutor);
-void randomizeWeights(Tutor& tutor);
-// Makes the new weights the saved state and clears the training history.
+// Main-menu keys "6" to "9"; each ends by going to the main menu, Escape at a question
+// included.
+[[noreturn]] void saveWeightFile(Tutor& tutor);
+[[noreturn]] void loadWeightFile(Tutor& tutor);
+[[noreturn]] void loadStandardWeights(Tutor& tutor);
+[[noreturn]] void randomizeWeights(Tutor& tutor);
+// Arms UnexpectedCondition; makes the new weights the saved state and clears the
+// training history.
 void adoptNewWeights(Tutor& tutor);
 
 }  // namespace tutor

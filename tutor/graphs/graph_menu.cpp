@@ -1,10 +1,11 @@
 #include "tutor/graphs/graph_menu.h"
 
-#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "tutor/graphs/history_graph.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
+#include "tutor/screen_base/key_choice.h"
 
 namespace tutor {
 
@@ -20,14 +21,13 @@ constexpr PlacedText menuTexts[] = {
 };
 
 constexpr int cyclesNeeded = 5;
-constexpr std::uint8_t escape = 27;
 
 [[noreturn]] void unavailableNotice(console::Console& console) {
   panelNoticeBox(console);
   printAt(console, 12, 23, "GRAPHICAL FUNCTIONS UNAVAILABLE UNTIL");
   printAt(console, 14, 23, " AFTER AT LEAST FIVE TRAINING CYCLES");
   console.waitAnyKey();
-  throw GoToMainMenu{};
+  returnToMainMenu();
 }
 
 void drawGraphMenu(console::Console& console) {
@@ -41,14 +41,6 @@ void drawGraphMenu(console::Console& console) {
   printTexts(console, menuTexts);
 }
 
-// The graph a key asks for, 0 for none.
-int graphOfKey(console::Key key) {
-  for (int graph = 1; graph <= historyGraphCount; ++graph) {
-    if (key.is(static_cast<char>('0' + graph))) return graph;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void graphMenu(Tutor& tutor) {
@@ -58,13 +50,9 @@ void graphMenu(Tutor& tutor) {
     if (tutor.counters.trainingCycle < cyclesNeeded) unavailableNotice(console);
     drawGraphMenu(console);
     console.flushKeys();
-    int graph = 0;
-    while (graph == 0) {
-      const console::Key key = console.waitKey();
-      if (key.is(static_cast<char>(escape))) throw GoToMainMenu{};
-      graph = graphOfKey(key);
-    }
-    showHistoryGraph(tutor, graph);
+    const std::optional<int> graph = digitOrEscape(console, '1', static_cast<char>('0' + historyGraphCount));
+    if (!graph) returnToMainMenu();
+    showHistoryGraph(tutor, *graph);
   }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+// The graph menu, the way to the five history graphs.
+
 #include "tutor/tutor.h"
 
 namespace tutor {

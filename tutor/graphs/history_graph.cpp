@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tutor/files/line_format.h"
-#include "tutor/shell/frame.h"
+#include "tutor/model/line_format.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 
@@ -102,9 +102,9 @@ void showHistoryGraph(Tutor& tutor, int graph) {
   console.setColours(31, 4);
   printAt(console, 13, 35, "PLEASE WAIT...");
   console.setColours(15, 4, 1);
-  console.present();
 
   if (!kind.errorHistory) tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  console.presentBeforeWork();
   const std::optional<Scale> scale = readScale(kind);
   if (!scale) {
     emptyNotice(console);
@@ -131,6 +131,7 @@ void showHistoryGraph(Tutor& tutor, int graph) {
   screen.drawPath("R639");
   printAt(console, 2, 5, titleNotice);
 
+  console.presentBeforeWork();
   {
     NumberReader reader(kind.file);
     for (int k = 1; k <= scale->n; ++k) {

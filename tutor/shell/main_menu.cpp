@@ -7,10 +7,10 @@
 #include "tutor/analysis/analysis_menu.h"
 #include "tutor/files/weight_files.h"
 #include "tutor/graphs/graph_menu.h"
-#include "tutor/network/test_screen.h"
-#include "tutor/network/training_screen.h"
-#include "tutor/shell/error_trap.h"
-#include "tutor/shell/frame.h"
+#include "tutor/training/test_screen.h"
+#include "tutor/training/training_screen.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/screen_base/frame.h"
 #include "tutor/shell/text_pages.h"
 
 namespace tutor {
@@ -33,6 +33,7 @@ constexpr PlacedText menuTexts[] = {
 
 void introductionPages(Tutor& tutor) {
   for (int page = 1; page <= introductionPageCount; ++page) showIntroductionPage(tutor.console, page);
+  returnToMainMenu();
 }
 
 struct MenuKey {

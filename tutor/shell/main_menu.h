@@ -6,6 +6,7 @@
 
 namespace tutor {
 
+// What a menu key starts. Every activity ends with returnToMainMenu.
 using Activity = void (*)(Tutor&);
 
 // The activity a menu key starts, or nullptr when the key is not one of the menu's
@@ -15,8 +16,7 @@ Activity menuActivity(console::Key key);
 // Arms UnexpectedCondition and draws the menu screen.
 void drawMainMenu(Tutor& tutor);
 
-// Draws the menu afresh after every activity, every GoToMainMenu and every recovered
-// failure. Returns the exit status once the closing screen has ended the program;
+// Draws the menu afresh after every activity (GoToMainMenu) and every recovered failure. Returns the exit status once the closing screen has ended the program;
 // RecoveryFailed and anything that is not a Failure pass through.
 int mainMenu(Tutor& tutor);
 

@@ -2,8 +2,8 @@
 
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
-#include "tutor/network/patterns.h"
-#include "tutor/shell/error_trap.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/text_pages.h"
 
 namespace tutor {
@@ -16,7 +16,7 @@ void startUp(Tutor& tutor) {
       console.clearScreen();
       buildPatternTables(tutor.patterns);
       tutor.armErrorTrap(ErrorRoute::StartupReset);
-      checkStateFiles();
+      checkStateFiles(tutor);
       loadState(tutor);
       tutor.untrainedFlag = true;
     } catch (const console::Failure& failure) {

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor {
 

@@ -96,6 +96,50 @@ TEST(KeyDecoder, KeysInOneReadComeOutInOrder) {
   EXPECT_EQ(decodeAll(decoder, "\x1b+"), (std::vector<std::string>{"ordinary 27", "ordinary 43"}));
 }
 
+// A program without F-keys: Esc typed or pasted just before a key must not swallow it.
+TEST(KeyDecoder, EscapeBeforeAKeyIsTwoKeysWhenAltKeysAreOff) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"\x1b" "5", {"ordinary 27", "ordinary 53"}},
+      {"\x1b" "0", {"ordinary 27", "ordinary 48"}},
+      {"\x1bx", {"ordinary 27", "ordinary 120"}},
+      {"\x1bQ", {"ordinary 27", "ordinary 81"}},
+      {"\x1b\x1b" "2", {"ordinary 27", "ordinary 27", "ordinary 50"}},
+      // real sequences stay one key each
+      {"\x1b[A", {"extended 72"}}, {"\x1bOP", {"extended 59"}}, {"\x1bOq", {"ordinary 49"}},
+      {"\x1b[15~9", {"extended 63", "ordinary 57"}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder(50ms, EscapePrefix::twoKeys);
+    EXPECT_EQ(decodeAll(decoder, c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+
+  // Both keys come as soon as the second byte is there, with no wait for the Esc delay,
+  // whether they arrive together or the digit a moment later.
+  KeyDecoder decoder(50ms, EscapePrefix::twoKeys);
+  decoder.feed("\x1b" "7", t0);
+  EXPECT_EQ(decoder.next(t0), Key::ordinary(27));
+  EXPECT_EQ(decoder.next(t0), Key::ordinary('7'));
+  decoder.feed("\x1b", t0 + 1s);
+  EXPECT_TRUE(decoder.next(t0 + 1s + 10ms).empty());
+  decoder.feed("3", t0 + 1s + 20ms);
+  EXPECT_EQ(decoder.next(t0 + 1s + 20ms), Key::ordinary(27));
+  EXPECT_EQ(decoder.next(t0 + 1s + 20ms), Key::ordinary('3'));
+  // A lone Esc still waits for the delay.
+  decoder.feed("\x1b", t0 + 2s);
+  EXPECT_TRUE(decoder.next(t0 + 2s + 49ms).empty());
+  EXPECT_EQ(decoder.next(t0 + 2s + 50ms), Key::ordinary(27));
+
+  // With Alt keys on, the same quick pair is the one F-key.
+  KeyDecoder withAlt(50ms, EscapePrefix::altKeys);
+  withAlt.feed("\x1b" "5", t0);
+  EXPECT_EQ(withAlt.next(t0), Key::extended(63));
+  EXPECT_TRUE(withAlt.next(t0).empty());
+}
+
 TEST(KeyDecoder, DropsWhatFormsNoKey) {
   KeyDecoder decoder;
   // Unknown CSI sequences (focus, mouse reports, ctrl-page) are swallowed whole.

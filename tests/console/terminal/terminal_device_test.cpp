@@ -147,7 +147,8 @@ class SixelTerminal : public ::testing::Test {
     pty_ = std::make_unique<test_support::PtyPair>(rows, columns, pixels ? columns * 10 + 4 : 0, pixels ? rows * 20 + 4 : 0);
     pty_->answer("\x1b[c", {attributes});
     pty_->answer("\x1b[6n", std::move(cursor));
-    device_ = TerminalDevice::open({pty_->slave(), pty_->slave(), "xterm-256color", graphics});
+    device_ = TerminalDevice::open(
+        {.inputFd = pty_->slave(), .outputFd = pty_->slave(), .terminalType = "xterm-256color", .graphics = graphics});
     opening_ = pty_->take();
   }
   void TearDown() override {

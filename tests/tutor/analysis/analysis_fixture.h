@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_fixture.h"
-#include "tutor/network/patterns.h"
+#include "support/shell_fixture.h"
+#include "tutor/model/patterns.h"
 
 namespace tutor::testing {
 
@@ -61,6 +61,6 @@ struct AnalysisFixture : ShellFixture {
   std::vector<std::string> shown(const std::vector<Placed>& marks) const { return shownScreens(device, marks); }
 };
 
-constexpr char escape = '\x1B';
+constexpr char escape = static_cast<char>(console::keycode::escape);
 
 }  // namespace tutor::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis_fixture.h"
-#include "shell/working_folder.h"
+#include "support/working_folder.h"
 #include "tutor/shell/main_menu.h"
 
 namespace tutor::testing {
@@ -100,10 +100,12 @@ TEST_F(AnalysisMenuTest, LockOpensWithTrainingAndClosesWithNewWeights) {
   const char* const menu = "MAIN MENU - PRESS INDICATED KEY";
   const char* const locked = "NUMERICAL ANALYSIS IS UNAVAILABLE UNTIL";
   const char* const training = "INPUT NEURONS";
+  const char* const wait = "PLEASE WAIT...";
   const char* const standard = "STANDARD WEIGHTS LOADED AND";
-  EXPECT_EQ(shown({{7, 26, menu}, {12, 22, locked}, {6, 9, training}, analysisMenuMark, {12, 27, standard}}),
-            (std::vector<std::string>{menu, locked, menu, training, menu, analysisMenuMark.text, menu, standard, menu,
-                                      locked, menu, "other"}));
+  EXPECT_EQ(shown({{7, 26, menu}, {12, 22, locked}, {6, 9, training}, analysisMenuMark, {13, 35, wait},
+                   {12, 27, standard}}),
+            (std::vector<std::string>{menu, locked, menu, training, menu, analysisMenuMark.text, menu, wait, standard,
+                                      menu, locked, menu, "other"}));
   EXPECT_EQ(device.keysLeft(), 0u);
 }
 

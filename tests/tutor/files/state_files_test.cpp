@@ -6,15 +6,15 @@
 
 #include "console/failure.h"
 #include "console/scripted_device.h"
-#include "files/working_folder.h"
-#include "tutor/files/line_format.h"
+#include "support/working_folder.h"
+#include "tutor/model/line_format.h"
 
 namespace tutor {
 namespace {
 
 using console::Failure;
 
-class StateFiles : public testing::WorkingFolder {
+class StateFiles : public testing::WorkingFolderTest {
  protected:
   console::ScriptedDevice device;
   console::Console console{device};

@@ -12,8 +12,8 @@
 
 #include "console/failure.h"
 #include "console/scripted_device.h"
-#include "files/working_folder.h"
-#include "tutor/files/line_format.h"
+#include "support/working_folder.h"
+#include "tutor/model/line_format.h"
 #include "tutor/files/state_files.h"
 
 namespace tutor {
@@ -23,13 +23,13 @@ using console::Failure;
 using console::Key;
 using console::makeAttribute;
 
-constexpr Key escape = Key::ordinary(27);
+constexpr Key escape = console::escapeKey;
 constexpr Key anyKey = Key::ordinary(' ');
 
-class WeightFiles : public testing::WorkingFolder {
+class WeightFiles : public testing::WorkingFolderTest {
  protected:
   void SetUp() override {
-    WorkingFolder::SetUp();
+    WorkingFolderTest::SetUp();
     device.watch(&console.screen());
     // A trained state: counters, changes, history lines.
     tutor.counters = {5, 12, 3, 6, 1.5f, 0.25f, 4};
@@ -86,7 +86,7 @@ class WeightFiles : public testing::WorkingFolder {
 TEST_F(WeightFiles, SaveAndLoadGiveBackTheWeightsAndLoadingClearsTheHistory) {
   const Network trained = tutor.network;
   device.keyWhenText(Key::ordinary('3'), "SAVE WHICH FILE (1 - 9)?").keyWhenText(anyKey, "HAS BEEN SAVED");
-  saveWeightFile(tutor);
+  EXPECT_THROW(saveWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(text(13, 26, 54), "     FILE 3 HAS BEEN SAVED   ");
   EXPECT_EQ(console.screen().attribute(13, 26), makeAttribute(15, 4));
   EXPECT_EQ(lines("WEIGHTS3").size(), 62u);
@@ -97,7 +97,7 @@ TEST_F(WeightFiles, SaveAndLoadGiveBackTheWeightsAndLoadingClearsTheHistory) {
 
   tutor.network = {};
   device.keyWhenText(Key::ordinary('3'), "LOAD WHICH FILE (0 - 9)?").keyWhenText(anyKey, "LOADED");
-  loadWeightFile(tutor);
+  EXPECT_THROW(loadWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(tutor.lastWeightFileNumber, 3);
   EXPECT_EQ(tutor.network.inputLayerWeight, trained.inputLayerWeight);
   EXPECT_EQ(tutor.network.outputLayerWeight, trained.outputLayerWeight);
@@ -108,7 +108,7 @@ TEST_F(WeightFiles, SaveAndLoadGiveBackTheWeightsAndLoadingClearsTheHistory) {
 
 TEST_F(WeightFiles, SaveRefusesZeroAndEscapeWritesNothing) {
   device.keyWhenText(Key::ordinary('0'), "SAVE WHICH FILE (1 - 9)?").key(Key::extended(59)).key(escape);
-  saveWeightFile(tutor);
+  EXPECT_THROW(saveWeightFile(tutor), GoToMainMenu);
   EXPECT_FALSE(exists("WEIGHTS0"));
   EXPECT_EQ(fileCount(), 7u);
   EXPECT_EQ(device.keysLeft(), 0u);
@@ -119,14 +119,14 @@ TEST_F(WeightFiles, SaveRefusesZeroAndEscapeWritesNothing) {
 TEST_F(WeightFiles, LoadTakesZeroAndEscapeChangesNothing) {
   const Network before = tutor.network;
   device.keyWhenText(Key::ordinary('x'), "LOAD WHICH FILE (0 - 9)?").key(escape);
-  loadWeightFile(tutor);
+  EXPECT_THROW(loadWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(lines("STATUS").at(0), "5,12,3,6,1.5,.25,4");
   EXPECT_EQ(tutor.network.inputLayerChange, before.inputLayerChange);
   EXPECT_FALSE(tutor.untrainedFlag);
 
   writeWeightFile("WEIGHTS0", Network{});
   device.key(Key::ordinary('0')).keyWhenText(anyKey, "LOADED");
-  loadWeightFile(tutor);
+  EXPECT_THROW(loadWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(tutor.network.outputLayerWeight[6][7], 0);
   EXPECT_EQ(text(12, 26, 55), " TRAINED WEIGHTS FILE 0 LOADED");
 }
@@ -157,7 +157,7 @@ TEST_F(WeightFiles, MissingOrShortFileArmsTheMissingRouteAndAdoptsNothing) {
 
 TEST_F(WeightFiles, StandardWeightsAreWrittenAsTheTableHasThem) {
   device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
-  loadStandardWeights(tutor);
+  EXPECT_THROW(loadStandardWeights(tutor), GoToMainMenu);
   const std::vector<std::string> saved = lines("WEIGHTS");
   ASSERT_EQ(saved.size(), 62u);
   EXPECT_EQ(saved[0], "-.2792767");
@@ -173,7 +173,7 @@ TEST_F(WeightFiles, StandardWeightsAreWrittenAsTheTableHasThem) {
 
 TEST_F(WeightFiles, RandomWeightsLieInTheUnitRange) {
   device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
-  randomizeWeights(tutor);
+  EXPECT_THROW(randomizeWeights(tutor), GoToMainMenu);
   expectAdopted();
   for (const std::string& line : lines("WEIGHTS")) {
     const float w = std::stof(line);
@@ -199,10 +199,10 @@ TEST_F(WeightFiles, EscapeAtEitherQuestionLeavesEveryFileAsItWas) {
   write("WEIGHTS4", "1\r\n");
   const auto before = folderContents();
   device.keyWhenText(escape, "SAVE WHICH FILE (1 - 9)?");
-  saveWeightFile(tutor);
+  EXPECT_THROW(saveWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(folderContents(), before);
   device.keyWhenText(escape, "LOAD WHICH FILE (0 - 9)?");
-  loadWeightFile(tutor);
+  EXPECT_THROW(loadWeightFile(tutor), GoToMainMenu);
   EXPECT_EQ(folderContents(), before);
 }
 
@@ -221,7 +221,7 @@ TEST_F(WeightFiles, StandardWeightsReadBackAsTheirTable) {
       {13.98968f, 18.4739f, 1.384388f, 3.34035f, -11.62787f, -10.51779f, -17.41459f},
       {-25.60364f, -1.199867f, -5.769107f, -9.618907f, -20.66426f, 12.21919f, -1.141041f}};
   device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
-  loadStandardWeights(tutor);
+  EXPECT_THROW(loadStandardWeights(tutor), GoToMainMenu);
   NumberReader weights("WEIGHTS");
   Network saved;
   readWeights(weights, saved);

@@ -9,11 +9,11 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/scripted_device.h"
-#include "files/working_folder.h"
-#include "shell/shell_fixture.h"
+#include "support/working_folder.h"
+#include "support/shell_fixture.h"
 #include "tutor/graphs/graph_menu.h"
-#include "tutor/shell/error_trap.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/screen_base/frame.h"
 
 namespace tutor::testing {
 namespace {
@@ -24,10 +24,10 @@ using Point = std::pair<int, int>;
 
 constexpr char escape = 27;
 
-class GraphTest : public WorkingFolder {
+class GraphTest : public WorkingFolderTest {
  protected:
   void SetUp() override {
-    WorkingFolder::SetUp();
+    WorkingFolderTest::SetUp();
     device.watch(&console.screen());
   }
 
@@ -275,7 +275,7 @@ TEST_F(GraphMenuTest, AGraphReturnsToTheMenuAndItsClosingKeyGoesNoFurther) {
       .keyAfterPolls(Key::ordinary(escape), 1);
   EXPECT_THROW(graphMenu(tutor), GoToMainMenu);
   EXPECT_EQ(device.keysLeft(), 0u);
-  EXPECT_EQ(device.graphicsPresented(), 2);  // entered blank, then drawn
+  EXPECT_EQ(device.graphicsPresented(), 3);  // entered blank, framed before the points are read, drawn
   EXPECT_EQ(shown().text(25, 78), std::optional<std::uint8_t>('3'));
   EXPECT_TRUE(ShellFixture::textOn(console.screen(), 7, 17, "GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA"));
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "failing_device.h"
-#include "shell_fixture.h"
-#include "tutor/shell/error_trap.h"
-#include "working_folder.h"
+#include "support/failing_device.h"
+#include "support/shell_fixture.h"
+#include "tutor/screen_base/error_trap.h"
+#include "support/working_folder.h"
 
 namespace tutor::testing {
 namespace {
@@ -64,7 +64,8 @@ std::vector<std::string> shownScreens(const console::ScriptedDevice& device) {
   const std::pair<int, std::string> marks[] = {
       {7, "MAIN MENU"},   {7, "INTRODUCTION"}, {7, "WHO CARES?"},      {7, "USING THIS PROGRAM"},
       {7, "LEARNING THE"}, {9, "is a product of"}, {12, "UNEXPECTED CONDITION"},
-      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "HASN'T BEEN SAVED"},
+      {7, "SCORE ="},     {6, "INPUT NEURONS"},    {13, "LOAD WHICH FILE"}, {13, "PLEASE WAIT..."},
+      {13, "HASN'T BEEN SAVED"},
   };
   std::vector<std::string> names;
   for (const console::TextScreen& shown : device.presented()) {
@@ -96,7 +97,7 @@ TEST_F(MainMenuTest, ExitKeysEndWithStatusZeroOnABlackScreen) {
 TEST_F(MainMenuTest, IgnoresKeysOutsideItsTable) {
   device.keyAfterPolls(Key::ordinary('0'), 1)
       .type("aQ!y ")
-      .key(Key::ordinary(console::keycode::escape))
+      .key(console::escapeKey)
       .key(Key::ordinary(console::keycode::enter))
       .key(Key::extended(console::scan::f1))
       .key(Key::extended(console::scan::up))
@@ -164,10 +165,12 @@ TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
   device.keyAfterPolls(Key::ordinary('7'), 1).keyAfterPolls(Key::ordinary('4'), 1);
   device.keyAfterPolls(Key::ordinary(' '), 1).keyAfterPolls(Key::ordinary('x'), 1).type("q");
   EXPECT_EQ(mainMenu(tutor), 0);
-  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "HASN'T BEEN SAVED",
-                                                            "MAIN MENU", "is a product of", "blank"}));
+  // The wait notice reaches the screen before the file is looked for.
+  EXPECT_EQ(shownScreens(device), (std::vector<std::string>{"MAIN MENU", "LOAD WHICH FILE", "PLEASE WAIT...",
+                                                            "HASN'T BEEN SAVED", "MAIN MENU", "is a product of",
+                                                            "blank"}));
   EXPECT_EQ(tutor.lastWeightFileNumber, 4);
-  EXPECT_TRUE(textOn(device.presented()[2], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
+  EXPECT_TRUE(textOn(device.presented()[3], 13, 23, "     FILE 4 HASN'T BEEN SAVED YET "));
 }
 
 struct FailingMenuTest : ::testing::Test {

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "shell_fixture.h"
-#include "tutor/shell/error_trap.h"
-#include "working_folder.h"
+#include "support/shell_fixture.h"
+#include "tutor/screen_base/error_trap.h"
+#include "support/working_folder.h"
 
 namespace tutor::testing {
 namespace {

@@ -1,0 +1,38 @@
+# A layer's include rule, checked before its library is compiled: every file of the layer
+# may include standard headers and only the project headers its rule allows, so an
+# include that reaches up into a higher layer stops the build with the file and line.
+#
+# layer_include_check(<target> FILES <files...> ALLOWED <allowed...>)
+#   An allowed entry ending in "/" admits every header below that folder; any other entry
+#   admits that one header. Paths are as written in the #include, from the project root.
+
+set(LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layer_includes.cmake)
+
+function(layer_include_check target)
+  cmake_parse_arguments(L "" "" "FILES;ALLOWED" ${ARGN})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.checked)
+  string(REPLACE ";" "|" files "${L_FILES}")
+  string(REPLACE ";" "|" allowed "${L_ALLOWED}")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} "-DLAYER=${target}" "-DFILES=${files}" "-DALLOWED=${allowed}"
+            -P ${LAYER_CHECK_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${L_FILES} ${LAYER_CHECK_SCRIPT}
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
+  set_property(TARGET ${target} PROPERTY LAYER_ALLOWED_INCLUDES ${L_ALLOWED})
+endfunction()
+
+# A test that the rule of `target` refuses the offending lines of `fixture` and them only:
+# each of `expected` (a "file:line includes ..." text) must be reported.
+function(layer_include_check_test name target fixture)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DLAYER=${target} -DFILES=${fixture}
+            "-DALLOWED=$<JOIN:$<TARGET_PROPERTY:${target},LAYER_ALLOWED_INCLUDES>,|>" -P ${LAYER_CHECK_SCRIPT})
+  list(JOIN ARGN ".*" expected)
+  set_tests_properties(${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${expected}"
+    FAIL_REGULAR_EXPRESSION "includes \"(console/failure|console/number_text|tutor/model/)")
+endfunction()

@@ -1,0 +1,47 @@
+# cmake -DLAYER=name -DFILES=a|b|... -DALLOWED=x/|y.h|... -P check_layer_includes.cmake
+# Fails, naming each offending file and line, when a file includes a project header
+# (quoted, or in angle brackets with a folder of the project) that ALLOWED does not admit.
+
+cmake_minimum_required(VERSION 3.20)
+
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" allowed "${ALLOWED}")
+set(project_folders console tutor windows chart tools tests bench)
+set(offences "")
+
+foreach(file IN LISTS files)
+  # One list entry per line; the characters a CMake list treats specially go first.
+  file(READ "${file}" content)
+  string(REGEX REPLACE "[][;\\]" "_" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+      set(opening "${CMAKE_MATCH_1}")
+      set(header "${CMAKE_MATCH_2}")
+      if(opening STREQUAL "<")
+        string(REGEX MATCH "^[^/]+" folder "${header}")
+        if(NOT header MATCHES "/" OR NOT folder IN_LIST project_folders)
+          continue()
+        endif()
+      endif()
+      set(admitted FALSE)
+      foreach(entry IN LISTS allowed)
+        string(LENGTH "${entry}" length)
+        string(SUBSTRING "${header}" 0 ${length} start)
+        if(header STREQUAL entry OR (entry MATCHES "/$" AND start STREQUAL entry AND NOT header MATCHES "\\.\\."))
+          set(admitted TRUE)
+        endif()
+      endforeach()
+      if(NOT admitted)
+        string(APPEND offences "\n  ${file}:${number} includes \"${header}\"")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(offences)
+  string(REPLACE ";" ", " rule "${allowed}")
+  message(FATAL_ERROR "${LAYER} may include only standard headers and ${rule}:${offences}")
+endif()

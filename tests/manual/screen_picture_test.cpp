@@ -1,0 +1,96 @@
+#include "tools/manual/screen_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cp437.h"
+#include "tools/manual/session.h"
+
+namespace manual {
+namespace {
+
+// The box characters of a screen join up: wherever two box characters meet, the arm of one
+// has the style (none, single, double) of the other's arm towards it. A wrong entry in the
+// arms table shows as a gap or a stray stub in every picture that uses the character.
+::testing::AssertionResult boxLinesJoin(const console::TextScreen& screen) {
+  using console::TextScreen;
+  for (int row = 1; row <= TextScreen::rows; ++row) {
+    for (int column = 1; column <= TextScreen::columns; ++column) {
+      const BoxArms here = boxArms(screen.character(row, column));
+      if (!here.any()) continue;
+      auto check = [&](int r, int c, Side towards, Side back) -> ::testing::AssertionResult {
+        const BoxArms there = boxArms(screen.character(r, c));
+        if (!there.any() || here.arm[towards] == there.arm[back]) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << console::cp437ToUtf8(std::string(1, static_cast<char>(screen.character(row, column)))) << " at "
+               << row << "," << column << " and "
+               << console::cp437ToUtf8(std::string(1, static_cast<char>(screen.character(r, c)))) << " at " << r << ","
+               << c << " do not join";
+      };
+      if (column < TextScreen::columns) {
+        if (auto result = check(row, column + 1, right, left); !result) return result;
+      }
+      if (row < TextScreen::rows) {
+        if (auto result = check(row + 1, column, down, up); !result) return result;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ScreenPicture, BoxLinesOfTheRealScreensJoinUp) {
+  // The frames of dendra use nearly every joint there is: double and single lines, tees,
+  // crosses and the mixed joints of the analysis grids.
+  Script script;
+  script.press(' ').press('8', "menu").press(' ').press('2').pressAfterPolls(' ', 0, "training").press('4');
+  for (char screen : {'1', '2', '3'}) script.press(screen).press(' ', std::string("analysis ") + screen);
+  script.press('4').press('1').press(' ', "analysis 4");
+  script.press('5').press('1').press(' ', "analysis 5");
+  script.press('6').press('1').press('1').press(' ', "analysis 6");
+  script.press('7').press('1').press('1').press(' ', "analysis 7");
+  const DendraRun run = runDendra(script);
+  ASSERT_EQ(run.screens.size(), 9u);
+  for (const auto& [name, moment] : run.screens) EXPECT_TRUE(boxLinesJoin(moment.text)) << name;
+}
+
+TEST(ScreenPicture, ArmsOfTheBoxCharacters) {
+  struct Case {
+    std::uint8_t character;
+    BoxArms arms;
+  };
+  const Case cases[] = {
+      {179, {{1, 0, 1, 0}}}, {186, {{2, 0, 2, 0}}}, {196, {{0, 1, 0, 1}}}, {205, {{0, 2, 0, 2}}},
+      {201, {{0, 2, 2, 0}}}, {188, {{2, 0, 0, 2}}}, {218, {{0, 1, 1, 0}}}, {217, {{1, 0, 0, 1}}},
+      {199, {{2, 1, 2, 0}}}, {182, {{2, 0, 2, 1}}}, {209, {{0, 2, 1, 2}}}, {207, {{1, 2, 0, 2}}},
+      {216, {{1, 2, 1, 2}}}, {215, {{2, 1, 2, 1}}}, {206, {{2, 2, 2, 2}}}, {197, {{1, 1, 1, 1}}},
+      {'A', {}},             {178, {}},             {219, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(boxArms(c.character).arm, c.arms.arm) << int(c.character);
+}
+
+TEST(ScreenPicture, TextIsEscapedAndPlacedOnItsCell) {
+  console::TextScreen screen;
+  screen.fill(' ', console::makeAttribute(7, 0));
+  const std::string text = "a<b & c";
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    screen.put(3, 11 + static_cast<int>(k), static_cast<std::uint8_t>(text[k]), console::makeAttribute(15, 1));
+  }
+  screen.put(5, 1, 0xEB, console::makeAttribute(14, 4, true));  // a blinking delta
+  const std::string svg = textScreenPicture(screen, 1, "a <test>");
+
+  EXPECT_NE(svg.find("<title>a &lt;test&gt;</title>"), std::string::npos);
+  // Each word on its own, at 12 + (column - 1) x 10, on the baseline of row 3.
+  EXPECT_NE(svg.find("<text x=\"112\" y=\"67\" textLength=\"30\">a&lt;b</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<text x=\"152\" y=\"67\" textLength=\"10\">&amp;</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"172\" y=\"67\" textLength=\"10\">c</text>"), std::string::npos);
+  // The blinking cell blinks, in its own group; the steady text does not.
+  const std::size_t blink = svg.find("<animate");
+  ASSERT_NE(blink, std::string::npos);
+  EXPECT_NE(svg.find("\xCE\xB4", blink), std::string::npos);  // δ in UTF-8
+  EXPECT_EQ(svg.find("<animate", blink + 1), std::string::npos);
+  EXPECT_LT(svg.find("a&lt;b"), svg.find("<g fill=\"#FFFF55\">"));
+}
+
+}  // namespace
+}  // namespace manual

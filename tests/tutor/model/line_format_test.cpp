@@ -1,0 +1,175 @@
+#include "tutor/model/line_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "support/working_folder.h"
+
+namespace tutor {
+namespace {
+
+using console::Failure;
+
+TEST(LineNumber, WritesNumbersWithoutTheLeadingBlank) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case singles[] = {
+      {0.5f, ".5"},          {-0.25f, "-.25"},     {123.25f, "123.25"},   {1200.0f, "1200"},
+      {0.0000001f, ".0000001"}, {0.00000015f, "1.5E-07"}, {12345678.0f, "1.234568E+07"}, {1e7f, "1E+07"},
+      {0.0f, "0"},           {0.1f, ".1"},         {-2.5e-8f, "-2.5E-08"},
+  };
+  for (const Case& c : singles) EXPECT_EQ(lineNumber(c.value), c.text) << c.text;
+  EXPECT_EQ(lineNumber(32001), "32001");
+  EXPECT_EQ(lineNumber(-12), "-12");
+  EXPECT_EQ(lineNumber(0), "0");
+}
+
+std::vector<float> readAll(std::string_view text, int count) {
+  NumberReader reader("TEST", text);
+  std::vector<float> values;
+  for (int k = 0; k < count; ++k) values.push_back(reader.readSingle());
+  return values;
+}
+
+TEST(NumberReader, TakesNumbersHoweverTheyAreSpreadAndSpelt) {
+  struct Case {
+    const char* text;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {"1,2,3\r\n", {1, 2, 3}},
+      {"1\r\n2\r\n3\r\n", {1, 2, 3}},
+      {"  1 ,  2,3  \r\n", {1, 2, 3}},
+      {"1 2\t3", {1, 2, 3}},
+      {"1,,3\r\n", {1, 0, 3}},
+      {",7", {0, 7}},
+      {"1,\r\n2", {1, 2}},
+      {"\r\n\r\n.5\n-.25\r\n", {0.5f, -0.25f}},
+      {"1.5D+02,2.5d-1,3E2,4e-1", {150, 0.25f, 300, 0.4f}},
+      {"+3,-0,5.", {3, 0, 5}},
+      {"1.234568E+07,-2.5E-08,.0000001", {12345680.0f, -2.5e-8f, 1e-7f}},
+      {"1E-60", {0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readAll(c.text, static_cast<int>(c.values.size())), c.values) << c.text;
+  }
+}
+
+TEST(NumberReader, RefusesWhatIsNoNumberOfTheFormat) {
+  struct Case {
+    const char* text;
+    Failure::Kind kind;
+  };
+  const Case cases[] = {
+      {"", Failure::Kind::file},        {"1,2", Failure::Kind::file},  {"1,2,\r\n  \r\n", Failure::Kind::file},
+      {"abc", Failure::Kind::data},     {"1.2.3", Failure::Kind::data}, {"1E", Failure::Kind::data},
+      {"--1", Failure::Kind::data},     {".", Failure::Kind::data},     {"0x10", Failure::Kind::data},
+      {"1e39", Failure::Kind::data},    {"nan", Failure::Kind::data},   {"inf", Failure::Kind::data},
+      {"1;2;3", Failure::Kind::data},   {"1E+9999", Failure::Kind::data},
+      {"1111111111111111111111111111111111111111111111111111", Failure::Kind::data},
+  };
+  for (const Case& c : cases) {
+    try {
+      readAll(c.text, 3);
+      ADD_FAILURE() << "accepted \"" << c.text << "\"";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), c.kind) << c.text;
+      EXPECT_NE(failure.place().find("TEST"), std::string::npos);
+    }
+  }
+}
+
+TEST(NumberReader, IntegerFieldsMustBeWholeAndInRange) {
+  NumberReader good("TEST", "32767,-32768,0,,1E+03,7.0");
+  EXPECT_EQ(good.readInteger(), 32767);
+  EXPECT_EQ(good.readInteger(), -32768);
+  EXPECT_EQ(good.readInteger(), 0);
+  EXPECT_EQ(good.readInteger(), 0);
+  EXPECT_EQ(good.readInteger(), 1000);
+  EXPECT_EQ(good.readInteger(), 7);
+  for (const char* text : {"32768", "-32769", "1.5", "-.25", "1E+10", "x"}) {
+    NumberReader bad("TEST", text);
+    EXPECT_THROW(bad.readInteger(), Failure) << text;
+  }
+  NumberReader limited("TEST", "9");
+  EXPECT_THROW(limited.readInteger(0, 8), Failure);
+}
+
+TEST(NumberReader, ExtraNumbersAreLeftUnread) {
+  NumberReader reader("TEST", "1,2\r\n3\r\n");
+  EXPECT_EQ(reader.readSingle(), 1);
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readSingle(), 2);
+  EXPECT_EQ(reader.readSingle(), 3);
+  EXPECT_TRUE(reader.atEnd());
+}
+
+class FileTest : public testing::WorkingFolderTest {};
+
+TEST_F(FileTest, ReplacedFileEndsEveryLineWithCrLfAndAddsNothing) {
+  replaceFile("OUT", std::vector<std::string>{"1,2", ".5"});
+  EXPECT_EQ(contents("OUT"), "1,2\r\n.5\r\n");
+  replaceFile("OUT", std::vector<std::string>{});
+  EXPECT_TRUE(exists("OUT"));
+  EXPECT_EQ(contents("OUT"), "");
+  EXPECT_EQ(fileCount(), 1u);
+}
+
+TEST_F(FileTest, UncommittedReplacementLeavesTheOldFileAndNoTemporary) {
+  write("OUT", "old\r\n");
+  {
+    ReplacedFile file("OUT");
+    file.writeLine("new");
+  }
+  EXPECT_EQ(contents("OUT"), "old\r\n");
+  EXPECT_EQ(fileCount(), 1u);
+}
+
+TEST_F(FileTest, ReplacementThatCannotBeCreatedFailsAndKeepsTheOldFile) {
+  write("OUT", "old\r\n");
+  std::filesystem::create_directory("OUT.new" + std::to_string(::getpid()));
+  EXPECT_THROW(replaceFile("OUT", std::vector<std::string>{"new"}), Failure);
+  EXPECT_EQ(contents("OUT"), "old\r\n");
+}
+
+TEST_F(FileTest, ReaderOfAMissingFileFailsWithFileNotFound) {
+  try {
+    NumberReader reader("NOWHERE");
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), Failure::Kind::file);
+    EXPECT_EQ(failure.standardText(), "File not found");
+  }
+}
+
+TEST_F(FileTest, ReaderReadsAcrossItsBufferFromAFile) {
+  std::string text;
+  for (int k = 1; k <= 3000; ++k) text += std::to_string(k) + (k % 3 ? "," : "\r\n");
+  write("BIG", text);
+  NumberReader reader("BIG");
+  for (int k = 1; k <= 3000; ++k) ASSERT_EQ(reader.readSingle(), static_cast<float>(k));
+  EXPECT_THROW(reader.readSingle(), Failure);
+}
+
+TEST_F(FileTest, AppendedFileCreatesAMissingFileAndFlushesEachLine) {
+  write("OLD", "1\r\n");
+  AppendedFile old, fresh;
+  old.open("OLD");
+  fresh.open("NEW");
+  old.appendLine(".5");
+  fresh.appendLine("2");
+  EXPECT_EQ(contents("OLD"), "1\r\n.5\r\n");  // still open: flushed already
+  EXPECT_EQ(contents("NEW"), "2\r\n");
+  fresh.closeChecked();
+  EXPECT_FALSE(fresh.isOpen());
+  EXPECT_THROW(fresh.appendLine("3"), Failure);
+}
+
+}  // namespace
+}  // namespace tutor

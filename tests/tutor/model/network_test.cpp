@@ -1,0 +1,257 @@
+#include "tutor/model/network.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "console/failure.h"
+#include "tutor/model/patterns.h"
+
+namespace tutor {
+namespace {
+
+class NetworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { buildPatternTables(patterns); }
+
+  void randomWeights(double seed) {
+    drawRandomWeights(network, seed);
+    // Spread them wider than the random start so the steps are not trivial.
+    for (auto& row : network.inputLayerWeight)
+      for (float& w : row) w *= 3;
+    for (auto& row : network.outputLayerWeight)
+      for (float& w : row) w *= 5;
+  }
+
+  Patterns patterns;
+  Network network;
+};
+
+TEST_F(NetworkTest, AllZeroWeightsGiveOneHalfEverywhereAndOnlyPatternSevenWins) {
+  for (int p = 1; p <= 7; ++p) {
+    forwardPass(network, patterns, p);
+    for (int m = 1; m <= 5; ++m) EXPECT_EQ(network.middleTransfer[m], 0.5f);
+    EXPECT_EQ(network.middleTransfer[6], 1.0f);
+    EXPECT_EQ(network.inputTransfer[4], 1.0f);
+    for (int o = 1; o <= 7; ++o) {
+      EXPECT_EQ(network.outputTransfer[o], 0.5f);
+      EXPECT_EQ(network.outputError[o], o == p ? 0.5f : -0.5f);
+    }
+    EXPECT_EQ(winningOutput(network.outputTransfer), 7);
+  }
+}
+
+TEST_F(NetworkTest, LearningStepFromZeroWeightsMatchesHandWorkedValues) {
+  forwardPass(network, patterns, 1);
+  learningStep(network);
+  // y = 0.5: (y - y^2) x 4 = 1, so an output change is error x middle transfer.
+  EXPECT_EQ(network.outputLayerChange[1][1], 0.25f);
+  EXPECT_EQ(network.outputLayerChange[6][1], 0.5f);
+  EXPECT_EQ(network.outputLayerChange[3][2], -0.25f);
+  EXPECT_EQ(network.outputLayerChange[6][7], -0.5f);
+  EXPECT_EQ(network.outputLayerWeight[1][1], 0.25f);
+  EXPECT_EQ(network.outputLayerWeight[6][4], -0.5f);
+  // Change sum: (0.25 - 6 x 0.25) x 4/7 = -5/7; input change: 0.25 x -5/7 x input.
+  for (int m = 1; m <= 5; ++m) {
+    EXPECT_NEAR(network.changeSum[m], -5.0 / 7.0, 1e-7);
+    EXPECT_NEAR(network.inputLayerChange[1][m], -5.0 / 28.0, 1e-7);
+    EXPECT_EQ(network.inputLayerChange[2][m], 0.0f);
+    EXPECT_EQ(network.inputLayerChange[3][m], 0.0f);
+    EXPECT_NEAR(network.inputLayerChange[4][m], -5.0 / 28.0, 1e-7);
+    EXPECT_EQ(network.inputLayerWeight[1][m], network.inputLayerChange[1][m]);
+  }
+}
+
+// A plain recomputation of one pattern's step: every stored value rounded to float.
+struct Reference {
+  float in[5]{}, mt[7]{}, ot[8]{}, err[8]{}, iw[5][6]{}, ow[7][8]{}, ic[5][6]{}, oc[7][8]{}, cs[6]{};
+
+  static float sigmoid(float s) { return static_cast<float>(1.0 / (std::exp(-static_cast<double>(s)) + 1.0)); }
+
+  void step(const Patterns& patterns, int p) {
+    for (int i = 1; i <= 3; ++i) in[i] = patterns.inputPattern[p][i];
+    in[4] = 1;
+    for (int m = 1; m <= 5; ++m) {
+      float sum = 0;
+      for (int i = 1; i <= 4; ++i) sum = static_cast<float>(double(in[i]) * double(iw[i][m]) + double(sum));
+      mt[m] = sigmoid(sum);
+    }
+    mt[6] = 1;
+    for (int o = 1; o <= 7; ++o) {
+      float sum = 0;
+      for (int m = 1; m <= 6; ++m) sum = static_cast<float>(double(mt[m]) * double(ow[m][o]) + double(sum));
+      ot[o] = sigmoid(sum);
+      err[o] = static_cast<float>(double(patterns.targetPattern[p][o]) - double(ot[o]));
+    }
+    for (int o = 1; o <= 7; ++o) {
+      for (int m = 1; m <= 6; ++m) {
+        const double y = ot[o];
+        const double slope = y - y * y;
+        oc[m][o] = static_cast<float>(slope * 4.0 * double(err[o]) * double(mt[m]));
+        ow[m][o] = static_cast<float>(double(ow[m][o]) + double(oc[m][o]));
+      }
+    }
+    const double factor = 0.5714286f;
+    for (int m = 1; m <= 5; ++m) {
+      cs[m] = 0;
+      for (int o = 1; o <= 7; ++o) cs[m] = static_cast<float>(double(oc[m][o]) * factor + double(cs[m]));
+    }
+    for (int m = 1; m <= 5; ++m) {
+      const double t = mt[m];
+      for (int i = 1; i <= 4; ++i) {
+        ic[i][m] = static_cast<float>((t - t * t) * double(cs[m]) * double(in[i]));
+        iw[i][m] = static_cast<float>(double(iw[i][m]) + double(ic[i][m]));
+      }
+    }
+  }
+};
+
+TEST_F(NetworkTest, LearningStepsMatchAnIndependentRecomputationBitForBit) {
+  randomWeights(4321.5);
+  Reference ref;
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) ref.iw[i][m] = network.inputLayerWeight[i][m];
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) ref.ow[m][o] = network.outputLayerWeight[m][o];
+
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    for (int p = 1; p <= 7; ++p) {
+      forwardPass(network, patterns, p);
+      learningStep(network);
+      ref.step(patterns, p);
+      for (int o = 1; o <= 7; ++o) {
+        ASSERT_EQ(network.outputTransfer[o], ref.ot[o]) << "cycle " << cycle << " pattern " << p;
+        ASSERT_EQ(network.outputError[o], ref.err[o]);
+      }
+      for (int m = 1; m <= 5; ++m) ASSERT_EQ(network.changeSum[m], ref.cs[m]);
+      for (int i = 1; i <= 4; ++i)
+        for (int m = 1; m <= 5; ++m) {
+          ASSERT_EQ(network.inputLayerChange[i][m], ref.ic[i][m]);
+          ASSERT_EQ(network.inputLayerWeight[i][m], ref.iw[i][m]);
+        }
+      for (int m = 1; m <= 6; ++m)
+        for (int o = 1; o <= 7; ++o) {
+          ASSERT_EQ(network.outputLayerChange[m][o], ref.oc[m][o]);
+          ASSERT_EQ(network.outputLayerWeight[m][o], ref.ow[m][o]);
+        }
+    }
+  }
+}
+
+TEST_F(NetworkTest, WeightMinusChangeIsTheWeightBeforeTheStep) {
+  randomWeights(100.25);
+  for (int p = 1; p <= 7; ++p) {
+    const Network before = network;
+    forwardPass(network, patterns, p);
+    learningStep(network);
+    for (int i = 1; i <= 4; ++i)
+      for (int m = 1; m <= 5; ++m) {
+        const double previous = double(network.inputLayerWeight[i][m]) - network.inputLayerChange[i][m];
+        EXPECT_NEAR(previous, before.inputLayerWeight[i][m], 1e-6 * (1 + std::fabs(before.inputLayerWeight[i][m])));
+      }
+    for (int m = 1; m <= 6; ++m)
+      for (int o = 1; o <= 7; ++o) {
+        const double previous = double(network.outputLayerWeight[m][o]) - network.outputLayerChange[m][o];
+        EXPECT_NEAR(previous, before.outputLayerWeight[m][o], 1e-6 * (1 + std::fabs(before.outputLayerWeight[m][o])));
+      }
+  }
+}
+
+TEST_F(NetworkTest, BiasTransfersStayOne) {
+  randomWeights(7.0);
+  network.inputLayerWeight[4][1] = -40;
+  for (int p = 1; p <= 7; ++p) {
+    forwardPass(network, patterns, p);
+    EXPECT_EQ(network.inputTransfer[4], 1.0f);
+    EXPECT_EQ(network.middleTransfer[6], 1.0f);
+  }
+}
+
+TEST_F(NetworkTest, OverflowingExponentialIsANumericFailure) {
+  network.inputLayerWeight[1][1] = -1000;  // EXP(1000) leaves double
+  try {
+    forwardPass(network, patterns, 1);
+    FAIL() << "no failure";
+  } catch (const console::Failure& failure) {
+    EXPECT_EQ(failure.kind(), console::Failure::Kind::numeric);
+  }
+  // A large positive sum is harmless: its transfer is 1.
+  network.inputLayerWeight[1][1] = 1000;
+  forwardPass(network, patterns, 1);
+  EXPECT_EQ(network.middleTransfer[1], 1.0f);
+}
+
+TEST_F(NetworkTest, SumBeyondSinglePrecisionIsANumericFailure) {
+  for (int i = 1; i <= 3; ++i) network.inputLayerWeight[i][2] = 2e38f;
+  forwardPass(network, patterns, 1);  // one input: 2E+38 still fits
+  EXPECT_THROW(forwardPass(network, patterns, 7), console::Failure);
+}
+
+TEST(StoreSingle, RefusesWhatIsNotAFiniteFloat) {
+  EXPECT_EQ(storeSingle(0.1, "x"), 0.1f);
+  EXPECT_EQ(storeSingle(-double(FLT_MAX), "x"), -FLT_MAX);
+  EXPECT_THROW(storeSingle(1e39, "x"), console::Failure);
+  EXPECT_THROW(storeSingle(-1e39, "x"), console::Failure);
+  EXPECT_THROW(storeSingle(NAN, "x"), console::Failure);
+  EXPECT_THROW(storeSingle(INFINITY, "x"), console::Failure);
+  EXPECT_EQ(storeSingle(1e-50, "x"), 0.0f);
+}
+
+TEST(Transfer, IsOneOverExpOfMinusSumPlusOne) {
+  EXPECT_EQ(transfer(0), 0.5f);
+  EXPECT_EQ(transfer(2), static_cast<float>(1 / (std::exp(-2.0) + 1)));
+  EXPECT_NEAR(transfer(-1), 0.2689414, 1e-7);
+}
+
+TEST(WinningOutput, TiesGoToTheHigherNumberedNeuron) {
+  struct Case {
+    Vector<7> values;
+    int winner;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0}, 7},
+      {{0, .9f, .1f, .1f, .1f, .1f, .1f, .1f}, 1},
+      {{0, .1f, .9f, .1f, .1f, .9f, .1f, .1f}, 5},  // target 2 ties with 5: 5 wins
+      {{0, .9f, .1f, .1f, .9f, .1f, .1f, .2f}, 4},  // target 4 ties with 1: 4 wins
+      {{0, .1f, .2f, .3f, .4f, .5f, .6f, .7f}, 7},
+      {{0, .7f, .6f, .5f, .4f, .3f, .2f, .1f}, 1},
+      {{0, .3f, .8f, .3f, .8f, .8f, .1f, .1f}, 5},
+      {{0, .5f, 0, 0, 0, 0, 0, 0}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(winningOutput(c.values), c.winner) << c.values[1] << " " << c.values[2];
+}
+
+TEST(DrawRandomWeights, DrawsFromMinusOneToOneAndChangesWithTheTime) {
+  Network a, b, c;
+  a.inputLayerChange[2][3] = 0.75f;
+  drawRandomWeights(a, 3600.0);
+  drawRandomWeights(b, 3601.0);
+  drawRandomWeights(c, 3600.0);
+  EXPECT_EQ(a.inputLayerChange[2][3], 0.75f);
+  int differing = 0;
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) {
+      EXPECT_GE(a.inputLayerWeight[i][m], -1.0f);
+      EXPECT_LT(a.inputLayerWeight[i][m], 1.0f);
+      differing += a.inputLayerWeight[i][m] != b.inputLayerWeight[i][m];
+      EXPECT_EQ(a.inputLayerWeight[i][m], c.inputLayerWeight[i][m]);
+    }
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) {
+      EXPECT_GE(a.outputLayerWeight[m][o], -1.0f);
+      EXPECT_LT(a.outputLayerWeight[m][o], 1.0f);
+      differing += a.outputLayerWeight[m][o] != b.outputLayerWeight[m][o];
+    }
+  EXPECT_GT(differing, 55);
+  EXPECT_EQ(a.inputLayerWeight[0][0], 0.0f);
+}
+
+TEST(SecondsSinceMidnight, LiesWithinOneDay) {
+  const double now = secondsSinceMidnight();
+  EXPECT_GE(now, 0.0);
+  EXPECT_LT(now, 86401.0);
+}
+
+}  // namespace
+}  // namespace tutor

@@ -1,0 +1,62 @@
+#include "tutor/model/state_format.h"
+
+#include <gtest/gtest.h>
+
+#include "console/failure.h"
+#include "tutor/model/line_format.h"
+
+namespace tutor {
+namespace {
+
+// STATUS text and back, with no console and no device.
+TEST(StateFormat, StatusTextReadsBackAsTheSameCounters) {
+  struct Case {
+    Counters counters;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, "0,0,0,0,0,0,0"},
+      {{3, 32001, 2, 5, 1.25f, 0.5f, 17}, "3,32001,2,5,1.25,.5,17"},
+      {{8, -32768, 7, 0, 2.5e-8f, 1200, 32767}, "8,-32768,7,0,2.5E-08,1200,32767"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(statusText(c.counters), c.text);
+    NumberReader reader("STATUS", c.text);
+    Counters read{};
+    readStatus(reader, read);
+    EXPECT_EQ(read, c.counters) << c.text;
+  }
+}
+
+TEST(StateFormat, StatusReadStopsAtTheFirstBadFieldKeepingWhatWasRead) {
+  NumberReader reader("STATUS", "4,12,3,x,0,0,0");
+  Counters read{};
+  EXPECT_THROW(readStatus(reader, read), console::Failure);
+  EXPECT_EQ(read, (Counters{4, 12, 3, 0, 0, 0, 0}));
+}
+
+// A run ends at the limit with pattern 9 only from an 8 at the limit cycle, and saves it
+// with the cycle past the limit; every other 9, and anything beyond, is refused.
+TEST(StateFormat, PatternNineIsReadOnlyWithTheCyclePastTheLimit) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"9,32001,0,0,0,0,1", true}, {"9,32767,0,0,0,0,1", true}, {"8,32000,0,0,0,0,1", true},
+      {"9,32000,0,0,0,0,1", false}, {"9,1,0,0,0,0,1", false},     {"10,32001,0,0,0,0,1", false},
+  };
+  for (const Case& c : cases) {
+    NumberReader reader("STATUS", c.text);
+    Counters read{};
+    if (c.accepted) {
+      EXPECT_NO_THROW(readStatus(reader, read)) << c.text;
+      EXPECT_EQ(statusText(read), c.text);
+    } else {
+      EXPECT_THROW(readStatus(reader, read), console::Failure) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tutor

@@ -1,0 +1,511 @@
+// Makes the manual's figures and its generated passages from the programs themselves, and
+// checks that the committed manual still matches them.
+//
+//   manual_figures --docs DIR --kemtab-data DIR --write   rewrites DIR's figures and passages
+//   manual_figures --docs DIR --kemtab-data DIR --check   names every one that differs, exit 1
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chart/element_file.h"
+#include "chart/report.h"
+#include "console/cp437.h"
+#include "console/number_text.h"
+#include "tools/manual/diagrams.h"
+#include "tools/manual/generated_text.h"
+#include "tools/manual/screen_picture.h"
+#include "tools/manual/session.h"
+#include "tutor/model/state_format.h"
+#include "tutor/model/network.h"
+
+namespace manual {
+namespace {
+
+namespace fs = std::filesystem;
+using console::Key;
+
+constexpr char escapeKey = 27;
+
+// The random start of the training and graph pictures: the weights drawn for this time of
+// day (seconds after midnight), so the pictures are the same on every run.
+constexpr double randomStart = 36000.25;
+// The training picture is taken after this many patterns from that start.
+constexpr int trainingPicturePatterns = 30 * 7 + 4;
+// The graphs are drawn after this many cycles of training from that start.
+constexpr int graphCycles = 1000;
+
+struct Outputs {
+  std::map<std::string, std::string> figures;  // file name under figures/ -> content
+  Blocks blocks;
+};
+
+std::string trimmed(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::string masked(std::string_view mask, double value) { return trimmed(console::maskedText(mask, value)); }
+
+std::string exact(float value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+  return text;
+}
+
+void addScreen(Outputs& out, const std::string& name, const Moment& moment, const std::string& title) {
+  out.figures[name + ".svg"] = moment.graphics ? graphicsScreenPicture(moment.picture, title)
+                                               : textScreenPicture(moment.text, moment.border, title);
+}
+
+// ---- dendra ------------------------------------------------------------------------
+
+// Standard weights, one pattern of training, then every analysis screen on neuron 1.
+DendraRun workedExample() {
+  Script script;
+  script.press(' ', "dendra-version", "Version 1.0")
+      .press('8', "dendra-main-menu", "MAIN MENU")
+      .press(' ', "", "STANDARD WEIGHTS LOADED")
+      .press('2')
+      .pressAfterPolls(' ', 0, "dendra-training-first", "INPUT NEURONS")
+      .press('4')
+      .press('1', "dendra-analysis-menu", "NUMERICAL ANALYSIS OF NETWORK")
+      .press(' ', "dendra-analysis-1", "NEURON TRANSFER VALUES")
+      .press('2')
+      .press(' ', "dendra-analysis-2", "WEIGHTS LEADING INTO EACH NEURON")
+      .press('3')
+      .press(' ', "dendra-analysis-3", "CHANGES IN WEIGHTS LEADING INTO EACH NEURON")
+      .press('4')
+      .press('1', "dendra-analysis-4-prompt", "Which neuron (1 - 6)?")
+      .press(' ', "dendra-analysis-4", "MIDDLE NEURON (1) TRANSFER VALUE")
+      .press('5')
+      .press('1')
+      .press(' ', "dendra-analysis-5", "OUTPUT NEURON (1) TRANSFER VALUE")
+      .press('6')
+      .press('1', "dendra-analysis-6-question", "From which middle neuron (1-6)?")
+      .press('1')
+      .press(' ', "dendra-analysis-6", "connection from middle neuron (1) to output neuron (1)")
+      .press('7')
+      .press('1')
+      .press('1')
+      .press(' ', "dendra-analysis-7", "connection from input neuron (1) to middle neuron (1)")
+      .press(escapeKey)
+      .press('3')
+      .press(' ', "dendra-test-worked", "SCORE =");
+  return runDendra(script);
+}
+
+void writeRandomStart() {
+  tutor::Network network;
+  tutor::drawRandomWeights(network, randomStart);
+  tutor::writeWeightFile("WEIGHTS1", network);
+}
+
+// From the random start in WEIGHTS1: load it, train, and stop after `patterns` patterns.
+Script trainedFromRandom(int patterns, const std::string& figure) {
+  Script script;
+  script.press(' ').press('7').press('1', "", "LOAD WHICH FILE").press(' ', "", "TRAINED WEIGHTS FILE");
+  script.press('2').pressAfterPolls(' ', patterns - 1, figure, "INPUT NEURONS");
+  return script;
+}
+
+DendraRun trainingPictures() {
+  Script script = trainedFromRandom(trainingPicturePatterns, "dendra-training");
+  script.press('3').press(' ', "dendra-test", "SCORE =");
+  return runDendra(script, writeRandomStart);
+}
+
+DendraRun graphPictures() {
+  Script script = trainedFromRandom(graphCycles * 7, "");
+  script.press(' ', "", "WEIGHTS SAVED AT TRUTH CYCLE").press('5', "", "MAIN MENU").press('1', "dendra-graph-menu", "GRAPHICAL ANALYSIS");
+  const char* labels[] = {"AVERAGE ERROR", "INPUT LAYER WEIGHT (1,1)", "TRANSFER VALUE OF MIDDLE NEURON (1)",
+                          "OUTPUT LAYER WEIGHT (1,1)", "OUTPUT NEURON (1)"};
+  for (int graph = 1; graph <= 5; ++graph) {
+    script.press(' ', "dendra-graph-" + std::to_string(graph), labels[graph - 1]);
+    if (graph < 5) script.press(static_cast<char>('1' + graph));
+  }
+  return runDendra(script, writeRandomStart);
+}
+
+// How screens 4 and 5 work out the transfer value of neuron 1 of a layer from its sources:
+// each source's value t, the weight w as it stood during the forward pass, the sum and the
+// value.
+struct Working {
+  Layer layer;
+  Layer sourceLayer;
+  std::vector<std::string> names;  // from 1
+  std::vector<float> t;
+  std::vector<double> w;  // the difference at full precision, as the screens multiply it
+  float sum;
+  float value;
+};
+
+Working middleWorking(const tutor::Network& n) {
+  Working working{Layer::middle, Layer::input, {"", "input 1 blue", "input 2 red", "input 3 yellow", "input 4 bias"},
+                  {0}, {0}, n.middleSum[1], n.middleTransfer[1]};
+  for (int i = 1; i <= tutor::inputCount; ++i) {
+    working.t.push_back(n.inputTransfer[i]);
+    working.w.push_back(double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1]);
+  }
+  return working;
+}
+
+Working outputWorking(const tutor::Network& n) {
+  Working working{Layer::output, Layer::middle, {"", "middle 1", "middle 2", "middle 3", "middle 4", "middle 5", "middle 6 bias"},
+                  {0}, {0}, n.outputSum[1], n.outputTransfer[1]};
+  for (int m = 1; m <= tutor::middleCount; ++m) {
+    working.t.push_back(n.middleTransfer[m]);
+    working.w.push_back(double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1]);
+  }
+  return working;
+}
+
+std::string workingDiagram(const Working& working, const std::string& heading, double labelAt) {
+  Emphasis e;
+  e.heading = heading;
+  for (std::size_t k = 1; k < working.t.size(); ++k) {
+    e.neurons.push_back({working.sourceLayer, static_cast<int>(k)});
+    e.neuronLabels.push_back(masked("#.####", working.t[k]));
+    e.connections.push_back({working.layer, static_cast<int>(k), 1, masked("+##.####", static_cast<float>(working.w[k])), labelAt});
+  }
+  e.neurons.push_back({working.layer, 1});
+  e.neuronLabels.push_back(masked("#.####", working.value));
+  return networkDiagram(e, heading);
+}
+
+std::string workingText(const Working& working) {
+  std::ostringstream text;
+  text << "```\n";
+  for (std::size_t k = 1; k < working.t.size(); ++k) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-14s  %s x %12s = %12s\n", working.names[k].c_str(),
+                  masked("#.########", working.t[k]).c_str(), masked("+##.########", static_cast<float>(working.w[k])).c_str(),
+                  masked("+##.########", static_cast<float>(working.w[k] * working.t[k])).c_str());
+    text << line;
+  }
+  text << "                                               sum = " << masked("+##.########", working.sum) << "\n";
+  text << "transfer value = 1 / (1 + 1 / EXP(" << masked("+#.####", working.sum) << ")) = 1 / (1 + "
+       << masked("#.######", 1 / std::exp(double(working.sum))) << ") = " << masked("#.####", working.value)
+       << "\n```\n";
+  return text.str();
+}
+
+void dendraFigures(Outputs& out) {
+  const DendraRun worked = workedExample();
+  const tutor::Network& n = worked.network;
+  const struct {
+    const char* name;
+    const char* title;
+  } workedScreens[] = {
+      {"dendra-version", "dendra: the version screen"},
+      {"dendra-main-menu", "dendra: the main menu"},
+      {"dendra-training-first", "dendra: the training screen after one pattern from the standard weights"},
+      {"dendra-analysis-menu", "dendra: the numerical analysis menu"},
+      {"dendra-analysis-1", "dendra: analysis screen 1, transfer values"},
+      {"dendra-analysis-2", "dendra: analysis screen 2, connection weights"},
+      {"dendra-analysis-3", "dendra: analysis screen 3, changes in the weights"},
+      {"dendra-analysis-4-prompt", "dendra: analysis screen 4 asks for a neuron"},
+      {"dendra-analysis-4", "dendra: analysis screen 4, middle neuron 1"},
+      {"dendra-analysis-5", "dendra: analysis screen 5, output neuron 1"},
+      {"dendra-analysis-6-question", "dendra: analysis screen 6 asks for the connection"},
+      {"dendra-analysis-6", "dendra: analysis screen 6, middle neuron 1 to output neuron 1"},
+      {"dendra-analysis-7", "dendra: analysis screen 7, input neuron 1 to middle neuron 1"},
+      {"dendra-test-worked", "dendra: the test screen after the worked example"},
+  };
+  for (const auto& screen : workedScreens) addScreen(out, screen.name, worked.screens.at(screen.name), screen.title);
+
+  const DendraRun training = trainingPictures();
+  addScreen(out, "dendra-training", training.screens.at("dendra-training"), "dendra: the training screen");
+  addScreen(out, "dendra-test", training.screens.at("dendra-test"), "dendra: the test screen during training");
+
+  const DendraRun graphs = graphPictures();
+  addScreen(out, "dendra-graph-menu", graphs.screens.at("dendra-graph-menu"), "dendra: the graph menu");
+  const char* graphTitles[] = {"average error", "input layer weight (1,1)", "transfer value of middle neuron 1",
+                               "output layer weight (1,1)", "transfer value of output neuron 1"};
+  for (int graph = 1; graph <= 5; ++graph) {
+    const std::string name = "dendra-graph-" + std::to_string(graph);
+    addScreen(out, name, graphs.screens.at(name), std::string("dendra: graph ") + std::to_string(graph) + ", " +
+                                                      graphTitles[graph - 1]);
+  }
+
+  // The transfer function with the two sums of the worked example.
+  out.figures["transfer-function.svg"] = transferCurve(
+      {{n.middleSum[1], "middle neuron 1: sum " + masked("+#.####", n.middleSum[1]) + ", value " +
+                            masked("#.####", n.middleTransfer[1])},
+       {n.outputSum[1], "output neuron 1: sum " + masked("+#.####", n.outputSum[1]) + ", value " +
+                            masked("#.####", n.outputTransfer[1])}},
+      "The transfer function 1 / (1 + e^-sum) and the learning factor 4 (y - y squared)");
+
+  // One diagram per analysis screen, labelled with the worked example's numbers.
+  auto four = [](double v) { return masked("#.####", v); };
+  auto signedFour = [](double v) { return masked("+#.####", v); };
+  {
+    Emphasis e;
+    e.heading = "Screen 1: the transfer value of every neuron";
+    for (int i = 1; i <= tutor::inputCount; ++i) {
+      e.neurons.push_back({Layer::input, i});
+      e.neuronLabels.push_back(four(n.inputTransfer[i]));
+    }
+    for (int m = 1; m <= tutor::middleCount; ++m) {
+      e.neurons.push_back({Layer::middle, m});
+      e.neuronLabels.push_back(four(n.middleTransfer[m]));
+    }
+    for (int o = 1; o <= tutor::outputCount; ++o) {
+      e.neurons.push_back({Layer::output, o});
+      e.neuronLabels.push_back(four(n.outputTransfer[o]));
+    }
+    out.figures["diagram-analysis-1.svg"] = networkDiagram(e, e.heading);
+  }
+  {
+    Emphasis e;
+    e.heading = "Screens 2 and 3: the weight of every connection, and its last change";
+    e.everyConnection = true;
+    out.figures["diagram-analysis-2-3.svg"] = networkDiagram(e, e.heading);
+  }
+  const Working middle = middleWorking(n);
+  const Working output = outputWorking(n);
+  out.figures["diagram-analysis-4.svg"] =
+      workingDiagram(middle, "Screen 4: middle neuron 1 from its four inputs", 0.55);
+  out.figures["diagram-analysis-5.svg"] =
+      workingDiagram(output, "Screen 5: output neuron 1 from the six middle neurons", 0.45);
+  {
+    Emphasis e;
+    e.heading = "Screen 6: the change of the weight from middle neuron 1 to output neuron 1";
+    e.neurons = {{Layer::middle, 1}, {Layer::output, 1}};
+    e.neuronLabels = {"M = " + four(n.middleTransfer[1]),
+                      "O = " + four(n.outputTransfer[1]) + ", T = 1"};
+    e.connections.push_back({Layer::output, 1, 1, "change " + signedFour(n.outputLayerChange[1][1]), 0.5});
+    out.figures["diagram-analysis-6.svg"] = networkDiagram(e, e.heading);
+  }
+  {
+    Emphasis e;
+    e.heading = "Screen 7: the change of the weight from input neuron 1 to middle neuron 1";
+    e.neurons = {{Layer::input, 1}, {Layer::middle, 1}};
+    e.neuronLabels = {"I = " + four(n.inputTransfer[1]), "M = " + four(n.middleTransfer[1])};
+    e.connections.push_back({Layer::middle, 1, 1, "change " + signedFour(n.inputLayerChange[1][1]), 0.5});
+    for (int o = 1; o <= tutor::outputCount; ++o) {
+      e.connections.push_back({Layer::output, 1, o, masked("+#.######", n.outputLayerChange[1][o]), 0.72});
+    }
+    out.figures["diagram-analysis-7.svg"] = networkDiagram(e, e.heading);
+  }
+  {
+    Emphasis e;
+    e.heading = "The 3-5-7 network: 3 colour inputs, 5 middle neurons, 7 answers, and two bias neurons";
+    e.everyConnection = true;
+    for (int i = 1; i <= tutor::inputCount; ++i) e.neurons.push_back({Layer::input, i});
+    for (int m = 1; m <= tutor::middleCount; ++m) e.neurons.push_back({Layer::middle, m});
+    for (int o = 1; o <= tutor::outputCount; ++o) e.neurons.push_back({Layer::output, o});
+    out.figures["network.svg"] = networkDiagram(e, e.heading);
+  }
+
+  // ---- the worked example's numbers for the text
+  static const char* outputNames[] = {"", "blue", "red", "yellow", "violet", "green", "orange", "brown"};
+  {
+    std::ostringstream text;
+    text << "| output neuron | target | transfer value | error (target minus value) |\n|---|---|---|---|\n";
+    for (int o = 1; o <= tutor::outputCount; ++o) {
+      text << "| " << o << " " << outputNames[o] << " | " << (o == 1 ? 1 : 0) << " | " << four(n.outputTransfer[o])
+           << " | " << signedFour(n.outputError[o]) << " |\n";
+    }
+    out.blocks["example-outputs"] = text.str();
+  }
+  out.blocks["example-middle"] = workingText(middle);
+  out.blocks["example-output"] = workingText(output);
+  {
+    const double o = n.outputTransfer[1], m = n.middleTransfer[1];
+    std::ostringstream text;
+    text << "```\n(TARGET - OUTPUT) * (MIDDLE) * (OUTPUT - OUTPUT²) * 4\n= (1 - " << four(o) << ") * (" << four(m)
+         << ") * (" << four(o) << " - " << four(o * o) << ") * 4\n= " << masked("+#.######", n.outputLayerChange[1][1])
+         << "   (the screen shows it to four decimals: " << signedFour(n.outputLayerChange[1][1]) << ")\n```\n";
+    out.blocks["example-output-change"] = text.str();
+  }
+  {
+    float sum = 0;
+    std::ostringstream terms;
+    for (int o = 1; o <= tutor::outputCount; ++o) {
+      sum = static_cast<float>(double(sum) + n.outputLayerChange[1][o]);
+      terms << (o > 1 ? " " : "") << masked("+#.######", n.outputLayerChange[1][o]);
+    }
+    const double m = n.middleTransfer[1];
+    std::ostringstream text;
+    text << "```\nSUM = " << terms.str() << "\n    = " << masked("+#.##########", sum) << "\n"
+         << "CHANGE = SUM * (4/7) * INPUT * (MIDDLE - MIDDLE²)\n       = " << masked("+#.##########", sum)
+         << " * 0.5714286 * " << four(n.inputTransfer[1]) << " * (" << four(m) << " - " << four(m * m) << ")\n       = "
+         << std::scientific << std::setprecision(3) << double(n.inputLayerChange[1][1])
+         << "   (the screen shows " << signedFour(n.inputLayerChange[1][1]) << ")\n```\n";
+    out.blocks["example-input-change"] = text.str();
+  }
+  {
+    std::ostringstream text;
+    text << "The standard weight from middle neuron 1 to output neuron 1 is 4.462227. The nearest single-precision "
+         << "number is " << exact(4.462227f, 8) << ", which is what screen 5 shows with its eight decimals "
+         << "(+" << exact(static_cast<float>(double(n.outputLayerWeight[1][1]) - n.outputLayerChange[1][1]), 8)
+         << "). After the step the weight is stored as " << exact(n.outputLayerWeight[1][1], 8) << ".\n";
+    out.blocks["example-single"] = text.str();
+  }
+  {
+    const tutor::Counters& c = training.counters;
+    std::ostringstream text;
+    static const char* answers[] = {"", "BLUE", "RED", "YELLOW", "VIOLET", "GREEN", "ORANGE", "BROWN"};
+    const int answer = tutor::winningOutput(training.network.outputTransfer);
+    text << "The picture was taken from a random start after " << trainingPicturePatterns << " patterns: pattern "
+         << c.patternNumber << " of cycle " << c.trainingCycle << ". The network answers " << answers[answer]
+         << (answer == c.patternNumber ? ", which is right." : ", which is wrong: ") ;
+    if (answer != c.patternNumber) text << answers[c.patternNumber] << " is right.";
+    text << "\n";
+    out.blocks["training-picture"] = text.str();
+  }
+  {
+    const tutor::Counters& c = graphs.counters;
+    std::ostringstream text;
+    text << "The graphs below come from " << graphCycles << " cycles of training from one random start. ";
+    if (c.truthCycle != 0) {
+      text << "That network first answered all seven patterns right in cycle " << c.truthCycle << ", and ";
+    } else {
+      text << "That network did not yet answer all seven patterns right in one cycle, and ";
+    }
+    text << "its average error after cycle " << graphCycles << " was " << masked("#.#####", c.averageError) << ".\n";
+    out.blocks["graphs-run"] = text.str();
+  }
+}
+
+// ---- kemtab ------------------------------------------------------------------------
+
+void kemtabFigures(Outputs& out, const fs::path& data) {
+  const std::string elements = (data / "element.dat").string();
+  const std::string picture = (data / "kemtab.bsv").string();
+  using console::scan::f1;
+  Script script;
+  script.press(Key::extended(console::scan::f1), "kemtab-chart", "PERIODIC CHART")
+      .press(Key::extended(console::scan::f2), "kemtab-f1", "General Units Information")
+      .press(Key::extended(console::scan::f10), "kemtab-f1-f2", "Atomic radii")
+      .press(Key::extended(console::scan::f3), "", "Iron")
+      .press(Key::extended(console::scan::f4), "kemtab-f3", "Background Information")
+      .press(Key::extended(console::scan::f10), "kemtab-f3-f4", "Isotopic Information")
+      .press(Key::extended(console::scan::f5), "", "Iron")
+      .press(escapeKey, "kemtab-print-prompt", "Put Printer at top of page");
+  const Screens screens = runKemtab(script, elements, picture, "fe");
+  addScreen(out, "kemtab-chart", screens.at("kemtab-chart"), "kemtab: the chart with iron highlighted");
+  addScreen(out, "kemtab-f1", screens.at("kemtab-f1"), "kemtab: window F1, general units information");
+  addScreen(out, "kemtab-f1-f2", screens.at("kemtab-f1-f2"), "kemtab: window F2 on top of window F1");
+  addScreen(out, "kemtab-f3", screens.at("kemtab-f3"), "kemtab: window F3, background information");
+  addScreen(out, "kemtab-f3-f4", screens.at("kemtab-f3-f4"), "kemtab: window F4 on top of window F3");
+  addScreen(out, "kemtab-print-prompt", screens.at("kemtab-print-prompt"), "kemtab: the F5 printer prompt");
+
+  chart::ElementFile file = chart::openElementFile(elements);
+  chart::ElementRecord iron;
+  chart::readElementRecord(file, 26, iron);
+  // The printer's bytes as lines of text: CR LF ends a line, the form feed ends the page.
+  const std::string bytes = chart::reportBytes(iron);
+  std::string text = "```\n";
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      // Trailing blanks carry no meaning on paper and would be lost by editors.
+      line.erase(line.find_last_not_of(' ') + 1);
+      text += console::cp437ToUtf8(line) + "\n";
+      line.clear();
+    } else if (c == '\f') {
+      line += "(form feed: the next report starts on a new page)";
+    } else {
+      line += c;
+    }
+  }
+  out.blocks["report-iron"] = text + "```\n";
+}
+
+// ---- checking and writing ------------------------------------------------------------
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int run(const fs::path& docs, const fs::path& data, bool write) {
+  Outputs out;
+  dendraFigures(out);
+  kemtabFigures(out, data);
+
+  std::map<fs::path, std::string> files;
+  for (const auto& [name, content] : out.figures) files[docs / "figures" / name] = content;
+  for (const char* document : {"dendra.md", "kemtab.md"}) {
+    const fs::path path = docs / document;
+    if (!fs::exists(path)) continue;
+    files[path] = fillBlocks(readFile(path), out.blocks, document);
+  }
+
+  int differing = 0;
+  for (const auto& [path, content] : files) {
+    if (readFile(path) == content) continue;
+    if (write) {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << content;
+      std::cout << "wrote " << path.string() << "\n";
+    } else {
+      std::cerr << "out of date: " << path.string() << "\n";
+      ++differing;
+    }
+  }
+  if (fs::exists(docs / "figures")) {
+    for (const auto& entry : fs::directory_iterator(docs / "figures")) {
+      if (files.count(entry.path()) == 0) {
+        std::cerr << "not made by the generator (remove it, or add it to tools/manual): " << entry.path().string()
+                  << "\n";
+        ++differing;
+      }
+    }
+  }
+  if (differing > 0) {
+    std::cerr << differing << " file(s) of the manual do not match the programs. Remake them with\n"
+              << "  cmake --build BUILD --target manual\n"
+              << "and commit docs/.\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace manual
+
+int main(int argc, char** argv) {
+  std::filesystem::path docs, data;
+  bool write = false, check = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--docs" && i + 1 < argc) {
+      docs = argv[++i];
+    } else if (argument == "--kemtab-data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (argument == "--write") {
+      write = true;
+    } else if (argument == "--check") {
+      check = true;
+    } else {
+      std::cerr << "manual_figures: unknown argument '" << argument << "'\n";
+      return 2;
+    }
+  }
+  if (docs.empty() || data.empty() || write == check) {
+    std::cerr << "usage: manual_figures --docs DIR --kemtab-data DIR (--write | --check)\n";
+    return 2;
+  }
+  try {
+    return manual::run(docs, data, write);
+  } catch (const std::exception& failure) {
+    std::cerr << "manual_figures: " << failure.what() << "\n";
+    return 1;
+  }
+}

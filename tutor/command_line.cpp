@@ -1,0 +1,52 @@
+#include "tutor/command_line.h"
+
+#include <vector>
+
+namespace tutor {
+namespace {
+
+using console::OptionArgument;
+
+std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
+  return {
+      {"dir", 'd', OptionArgument::required, "DIR",
+       "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
+       console::storeNonEmpty(options.folder, "the folder name")},
+  };
+}
+
+constexpr std::string_view summary =
+    "Train a small neural network (3 inputs, 5 middle neurons, 7 outputs) on the mixing of\n"
+    "the primary colours and watch it learn, in a terminal of at least 80 x 25.\n";
+
+constexpr std::string_view details =
+    "Keys of the main menu:\n"
+    "  1  the four introduction pages      6  save the weights to a weight file\n"
+    "  2  train (any key stops and saves)  7  load a weight file\n"
+    "  3  test the network                 8  load the standard weights\n"
+    "  4  the numerical analysis           9  randomize the weights\n"
+    "  5  graphs of the training history   X  leave\n"
+    "  Esc leaves the analysis and graph menus.\n"
+    "\n"
+    "Files, in the folder of --dir or else the current folder:\n"
+    "  STATUS and WEIGHTS (the training state), GRAPHS1 to GRAPHS4 and ERRFUNC (the\n"
+    "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files are\n"
+    "  made afresh with random weights.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  left with X\n"
+    "  1  stopped by a failure it could not recover from\n"
+    "  2  a mistake on the command line\n";
+
+constexpr console::ProgramText programText{"dendra", "[OPTION]...", summary, details};
+
+}  // namespace
+
+DendraCommandLine readCommandLine(int argc, const char* const* argv) {
+  DendraCommandLine line;
+  const auto table = optionTable(line.options);
+  line.outcome = console::parseCommandLine(table, programText, false, argc, argv);
+  return line;
+}
+
+}  // namespace tutor

@@ -1,0 +1,95 @@
+#include "tutor/model/state_format.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "tutor/model/line_format.h"
+
+namespace tutor {
+
+void checkStateFiles() {
+  for (std::string_view name : stateFileNames) {
+    const std::string file(name);
+    std::FILE* handle = std::fopen(file.c_str(), "rb");
+    if (handle) {
+      std::fclose(handle);
+      continue;
+    }
+    // Only a missing file resets the set: one that is there but cannot be opened would
+    // cost the other six their contents. The load reports it instead.
+    if (errno == ENOENT) throw console::Failure(console::Failure::Kind::file, "File not found", "open " + file);
+  }
+}
+
+std::string statusText(const Counters& c) {
+  return lineNumber(c.patternNumber) + "," + lineNumber(c.trainingCycle) + "," + lineNumber(c.trueThisCycle) + "," +
+         lineNumber(c.trueLastCycle) + "," + lineNumber(c.errorSum) + "," + lineNumber(c.averageError) + "," +
+         lineNumber(c.truthCycle);
+}
+
+void readStatus(NumberReader& status, Counters& c) {
+  c.patternNumber = status.readInteger(0, pastLimitPatternNumber);
+  c.trainingCycle = status.readInteger();
+  if (c.patternNumber == pastLimitPatternNumber && c.trainingCycle <= trainingCycleLimit) {
+    throw console::Failure(console::Failure::Kind::data, "Bad file data",
+                           "number 1 of " + status.name() + " \"" + std::to_string(c.patternNumber) +
+                               "\" (past the last pattern before the cycle limit)");
+  }
+  c.trueThisCycle = status.readInteger();
+  c.trueLastCycle = status.readInteger();
+  c.errorSum = status.readSingle();
+  c.averageError = status.readSingle();
+  c.truthCycle = status.readInteger();
+}
+
+void writeWeightFile(const std::string& name, const Network& network) {
+  ReplacedFile file(name);
+  for (int i = 1; i <= inputCount; ++i) {
+    for (int m = 1; m <= middleCount - 1; ++m) file.writeLine(lineNumber(network.inputLayerWeight[i][m]));
+  }
+  for (int m = 1; m <= middleCount; ++m) {
+    for (int o = 1; o <= outputCount; ++o) file.writeLine(lineNumber(network.outputLayerWeight[m][o]));
+  }
+  file.commit();
+}
+
+void readWeights(NumberReader& reader, Network& network) {
+  for (int i = 1; i <= inputCount; ++i) {
+    for (int m = 1; m <= middleCount - 1; ++m) network.inputLayerWeight[i][m] = reader.readSingle();
+  }
+  for (int m = 1; m <= middleCount; ++m) {
+    for (int o = 1; o <= outputCount; ++o) network.outputLayerWeight[m][o] = reader.readSingle();
+  }
+}
+
+void writeZeroStatus() { replaceFile(std::string(statusFileName), std::vector<std::string>{"0,0,0,0,0,0,0"}); }
+
+void emptyHistoryFiles() {
+  for (std::string_view name : historyFileNames) replaceFile(std::string(name), std::vector<std::string>{});
+}
+
+void readState(Counters& counters, Network& network) {
+  {
+    NumberReader status{std::string(statusFileName)};
+    readStatus(status, counters);
+  }
+  NumberReader weights{std::string(weightsFileName)};
+  readWeights(weights, network);
+}
+
+void writeState(const Counters& counters, const Network& network) {
+  replaceFile(std::string(statusFileName), std::vector<std::string>{statusText(counters)});
+  writeWeightFile(std::string(weightsFileName), network);
+}
+
+void writeFreshState(Network& network) {
+  writeZeroStatus();
+  drawRandomWeights(network);
+  writeWeightFile(std::string(weightsFileName), network);
+  emptyHistoryFiles();
+}
+
+}  // namespace tutor

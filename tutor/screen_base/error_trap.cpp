@@ -1,0 +1,93 @@
+#include "tutor/screen_base/error_trap.h"
+
+#include <string>
+
+#include "tutor/files/state_files.h"
+#include "tutor/screen_base/frame.h"
+
+namespace tutor {
+
+namespace {
+
+struct RouteScreen {
+  ErrorRoute route;
+  std::string_view text;
+  int column;
+};
+
+constexpr RouteScreen routeScreens[] = {
+    {ErrorRoute::UnexpectedCondition, "UNEXPECTED CONDITION", 31},
+    {ErrorRoute::DivisionByZero, "WEIGHT SIZES RESULT IN DIVISION BY ZERO", 22},
+    {ErrorRoute::NoColorGraphics, "COLOR GRAPHICS ADAPTER ABSENT", 26},
+};
+
+const char* routeName(ErrorRoute route) {
+  switch (route) {
+    case ErrorRoute::StartupReset: return "StartupReset";
+    case ErrorRoute::TrainingReset: return "TrainingReset";
+    case ErrorRoute::UnexpectedCondition: return "UnexpectedCondition";
+    case ErrorRoute::DivisionByZero: return "DivisionByZero";
+    case ErrorRoute::WeightFileMissing: return "WeightFileMissing";
+    case ErrorRoute::NoColorGraphics: return "NoColorGraphics";
+  }
+  return "unknown route";
+}
+
+[[noreturn]] void weightFileMissing(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  // Printed over the load dialog in its colours; nothing is cleared.
+  printAt(console, 13, 23, "     FILE");
+  console.printNumber(static_cast<int>(tutor.lastWeightFileNumber));
+  console.printText("HASN'T BEEN SAVED YET ");
+  console.waitAnyKey();
+  returnToMainMenu();
+}
+
+void runRecovery(Tutor& tutor, ErrorRoute route) {
+  switch (route) {
+    case ErrorRoute::StartupReset:
+      resetStateFiles(tutor);
+      tutor.untrainedFlag = true;
+      return;
+    case ErrorRoute::TrainingReset:
+      resetStateFiles(tutor);
+      return;
+    case ErrorRoute::WeightFileMissing:
+      weightFileMissing(tutor);
+    case ErrorRoute::UnexpectedCondition:
+    case ErrorRoute::DivisionByZero:
+    case ErrorRoute::NoColorGraphics:
+      break;
+  }
+  for (const RouteScreen& screen : routeScreens) {
+    if (screen.route == route) errorScreen(tutor, screen.text, screen.column);
+  }
+}
+
+}  // namespace
+
+void recover(Tutor& tutor, const console::Failure& failure) {
+  const ErrorRoute route = tutor.errorTrap;
+  try {
+    runRecovery(tutor, route);
+  } catch (const console::Failure& again) {
+    throw RecoveryFailed(std::string("dendra stopped: ") + again.what() + ", while the " + routeName(route) +
+                         " route recovered from: " + failure.what());
+  }
+}
+
+void errorScreen(Tutor& tutor, std::string_view text, int column) {
+  console::Console& console = tutor.console;
+  // Open files were closed as the failure unwound the activity that held them.
+  switchToTextScreen(console);
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  messageBox(console);
+  printAt(console, 12, column, text);
+  printAt(console, 14, 31, "OPERATION TERMINATED");
+  // Not flushed first: a key typed ahead closes the screen at once.
+  console.waitAnyKey();
+  returnToMainMenu();
+}
+
+}  // namespace tutor

@@ -1,0 +1,291 @@
+#include "tutor/training/training_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "console/failure.h"
+#include "tutor/files/state_files.h"
+#include "tutor/files/weight_files.h"
+#include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/screen_base/frame.h"
+
+namespace tutor {
+
+namespace {
+
+constexpr char bar = '\xB2';
+
+// The grid, one row at a time: 80 code page 437 characters from column 1.
+std::string gridRow(int row) {
+  std::string line(80, ' ');
+  auto put = [&](int column, char c) { line[static_cast<std::size_t>(column - 1)] = c; };
+  auto span = [&](int first, int last, char c) {
+    for (int column = first; column <= last; ++column) put(column, c);
+  };
+  switch (row) {
+    case 5:
+      put(1, '\xD5'), span(2, 79, '\xCD'), put(80, '\xB8');
+      for (int column : {8, 29, 51, 58}) put(column, '\xD1');
+      break;
+    case 7:
+      put(1, '\xC6'), span(2, 79, '\xCD'), put(80, '\xB5');
+      for (int column : {8, 29, 51, 58}) put(column, '\xD8');
+      break;
+    case 13:
+      put(1, '\xC6'), span(2, 7, '\xCD'), put(8, '\xCF'), span(9, 28, '\xCD'), put(29, '\xB5');
+      for (int column : {51, 58, 80}) put(column, '\xB3');
+      break;
+    case 21:
+      put(1, '\xC6'), span(2, 79, '\xCD'), put(80, '\xB5');
+      for (int column : {29, 51, 58}) put(column, '\xCF');
+      break;
+    case 22:
+      put(1, '\xB3'), put(80, '\xB3');
+      break;
+    case 23:
+      put(1, '\xD4'), span(2, 79, '\xCD'), put(80, '\xBE');
+      break;
+    default:
+      if (row == 6 || (row >= 8 && row <= 12)) {
+        for (int column : {1, 8, 29, 51, 58, 80}) put(column, '\xB3');
+      } else {
+        for (int column : {1, 29, 51, 58, 80}) put(column, '\xB3');
+        put(19, '\xFE');
+      }
+  }
+  return line;
+}
+
+constexpr PlacedText labels[] = {
+    {6, 9, "INPUT NEURONS"},   {6, 37, "OUTPUT NEURONS"},   {6, 59, "TARGET PATTERN"},
+    {8, 4, "BLUE"},            {8, 52, "BLUE"},             {10, 5, "RED"},
+    {10, 52, "RED"},           {12, 2, "YELLOW"},           {12, 52, "YELLOW"},
+    {14, 5, "input pattern"},  {14, 52, "VIOLET"},          {15, 4, "training cycle"},
+    {16, 4, "network output"}, {16, 52, "GREEN"},           {17, 3, "true this cycle"},
+    {18, 3, "true last cycle"}, {18, 52, "ORANGE"},         {19, 4, " average error"},
+    {20, 7, "truth cycle"},    {20, 52, "BROWN"},           {22, 24, "PRESS ANY KEY TO RETURN TO MAIN MENU"},
+};
+
+void drawScreen(console::Console& console) {
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  console.setColours(15, 0, 1);
+  clearPanel(console);
+  for (int row = 5; row <= 23; ++row) printAt(console, row, 1, gridRow(row));
+  printTexts(console, labels);
+}
+
+// Counters are 16-bit: going past 32767 is an overflow, not a wrap.
+void increment(std::int16_t& counter) {
+  if (counter == INT16_MAX) throw console::Failure(console::Failure::Kind::numeric, "Overflow", "training counter");
+  counter = static_cast<std::int16_t>(counter + 1);
+}
+
+// Each pattern redraws only these: the bars of the seven rows and the counter values.
+void drawBars(Tutor& tutor, int p, bool monochrome) {
+  console::Console& console = tutor.console;
+  const Network& n = tutor.network;
+  console.setColours(15, 0, 1);
+  for (int o = 1; o <= outputCount; ++o) {
+    const int row = 6 + 2 * o;
+    console.setColours(displayColour(outputNeurons[o].colour, monochrome));
+    if (o <= 3) {
+      console.moveCursor(row, 9);
+      console.printText(std::string(19, n.inputTransfer[o] == 1 ? bar : ' '));
+    }
+    const int filled =
+        std::clamp(static_cast<int>(std::floor(static_cast<double>(n.outputTransfer[o]) * 20 + 0.5)), 0, 20);
+    std::string output(20, ' ');
+    for (int k = 20 - filled; k < 20; ++k) output[static_cast<std::size_t>(k)] = bar;
+    console.moveCursor(row, 31);
+    console.printText(output);
+    console.moveCursor(row, 59);
+    console.printText(std::string(20, tutor.patterns.targetPattern[p][o] == 1 ? bar : ' '));
+  }
+}
+
+void printNumberAt(console::Console& console, int row, int column, int value) {
+  console.moveCursor(row, column);
+  console.printNumber(value);
+}
+
+void patternStep(Tutor& tutor, HistoryChannels& channels) {
+  Counters& c = tutor.counters;
+  Network& n = tutor.network;
+  console::Console& console = tutor.console;
+  const int p = c.patternNumber;
+
+  tutor.armErrorTrap(ErrorRoute::DivisionByZero);
+  forwardPass(n, tutor.patterns, p);
+  learningStep(n);
+
+  const bool monochrome = monochromeDisplay(tutor);
+  drawBars(tutor, p, monochrome);
+
+  console.setColours(15, 0, 1);
+  printNumberAt(console, 14, 20, c.patternNumber);
+  printNumberAt(console, 15, 20, c.trainingCycle);
+
+  const int w = winningOutput(n.outputTransfer);
+  console.setColours(displayColour(outputNeurons[w].colour, monochrome));
+  printAt(console, 16, 21, outputNeurons[w].answerName);
+  console.setColours(15);
+
+  if (w == p) increment(c.trueThisCycle);
+  printNumberAt(console, 17, 20, c.trueThisCycle);
+
+  if (c.trueThisCycle == patternCount && c.truthCycle == 0) {
+    c.truthCycle = c.trainingCycle;
+    tutor.truthSavedFlag = true;
+    saveTruthWeights(tutor, channels);
+  }
+
+  for (int o = 1; o <= outputCount; ++o) {
+    c.errorSum = storeSingle(std::fabs(static_cast<double>(n.outputError[o])) + c.errorSum, "errorSum");
+  }
+
+  if (c.trainingCycle != 1) {
+    printNumberAt(console, 18, 20, c.trueLastCycle);
+    console.moveCursor(19, 21);
+    console.printMasked("#.#####", c.averageError);
+  }
+
+  if (p == patternCount) {
+    c.averageError = storeSingle(static_cast<double>(c.errorSum) / outputsPerCycle, "averageError");
+    c.errorSum = 0;
+    c.trueLastCycle = c.trueThisCycle;
+    c.trueThisCycle = 0;
+  }
+
+  if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
+
+  if (p == 1) recordHistory(tutor, channels);
+}
+
+// How a run goes from one pattern to the next: flat out with one poll in between, or at
+// the pace asked for, waiting for a key until the next pattern is due. Either way a key
+// ends the run at once.
+class PatternClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PatternClock(console::Console& console, int pace)
+      : console_(console),
+        interval_(pace > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / pace
+                           : Clock::duration::zero()),
+        due_(Clock::now()),
+        frameLimit_(console, pace == 0 || pace > everyFramePace) {}
+
+  // After each pattern: the key that ends the run, or an empty key.
+  console::Key keyAfterPattern() {
+    if (interval_ == Clock::duration::zero()) return console_.readKey();
+    // Never early, so no second holds more than the pace; a pattern that ran late (a file
+    // written, a loaded machine) does not make the ones after it hurry.
+    due_ += interval_;
+    const auto now = Clock::now();
+    if (now - due_ > catchUpLimit) due_ = now;
+    return console_.waitKeyFor(std::chrono::ceil<std::chrono::milliseconds>(std::max(due_ - now, Clock::duration::zero())));
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds catchUpLimit{20};
+
+  console::Console& console_;
+  Clock::duration interval_;
+  Clock::time_point due_;
+  console::FrameLimit frameLimit_;
+};
+
+// The patterns, cycle after cycle from where the state stands: true when a key ended them,
+// false at the cycle limit.
+bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
+  PatternClock clock(tutor.console, tutor.trainingPace);
+  Counters& c = tutor.counters;
+  int firstPattern = c.patternNumber + 1;
+  if (c.patternNumber == 0) {
+    firstPattern = 1;
+    increment(c.trainingCycle);
+  }
+  while (c.trainingCycle <= trainingCycleLimit) {
+    if (firstPattern > patternCount) c.patternNumber = static_cast<std::int16_t>(firstPattern);
+    for (int p = firstPattern; p <= patternCount; ++p) {
+      c.patternNumber = static_cast<std::int16_t>(p);
+      patternStep(tutor, channels);
+      if (!clock.keyAfterPattern().empty()) return true;
+      if (p == patternCount) c.patternNumber = patternCount + 1;
+    }
+    firstPattern = 1;
+    increment(c.trainingCycle);
+  }
+  return false;
+}
+
+[[noreturn]] void endRun(Tutor& tutor) {
+  if (tutor.truthSavedFlag) showTruthSavedNotice(tutor);
+  tutor.truthSavedFlag = false;
+  returnToMainMenu();
+}
+
+[[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels) {
+  closeHistoryFiles(tutor, channels);
+  saveState(tutor);
+  endRun(tutor);
+}
+
+[[noreturn]] void limitEnding(Tutor& tutor, HistoryChannels& channels) {
+  console::Console& console = tutor.console;
+  messageBox(console);
+  printAt(console, 12, 25, "TRAINING CYCLES LIMITED TO 32000");
+  printAt(console, 14, 32, "TRAINING TERMINATED");
+  closeHistoryFiles(tutor, channels);
+  saveState(tutor);
+  console.flushKeys();
+  console.waitAnyKey();
+  endRun(tutor);
+}
+
+}  // namespace
+
+void saveTruthWeights(Tutor& tutor, HistoryChannels& channels) {
+  closeHistoryFiles(tutor, channels);
+  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  writeWeightFile(weightFileName(0), tutor.network);
+  openHistoryFiles(tutor, channels);
+}
+
+void showTruthSavedNotice(Tutor& tutor) {
+  console::Console& console = tutor.console;
+  console.clearScreen();
+  console.setColours(15, 1, 1);
+  drawTitle(console);
+  console.setColours(15, 4, 1);
+  messageBox(console);
+  printAt(console, 13, 22, "WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0");
+  console.flushKeys();
+  console.waitAnyKey();
+}
+
+void trainingRun(Tutor& tutor) {
+  drawScreen(tutor.console);
+  tutor.truthSavedFlag = false;
+  tutor.untrainedFlag = false;
+
+  tutor.armErrorTrap(ErrorRoute::TrainingReset);
+  try {
+    checkStateFiles(tutor);
+  } catch (const console::Failure& failure) {
+    recover(tutor, failure);
+  }
+  loadState(tutor);
+  HistoryChannels channels;
+  openHistoryFiles(tutor, channels);
+  if (trainPatterns(tutor, channels)) userEnding(tutor, channels);
+  limitEnding(tutor, channels);
+}
+
+}  // namespace tutor
