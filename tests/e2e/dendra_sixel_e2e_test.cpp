@@ -9,7 +9,7 @@
 
 #include "console/graphics.h"
 #include "console/terminal/sixel_encoder.h"
-#include "tutor/shell/frame.h"
+#include "tutor/screen_base/frame.h"
 #include "xterm_session.h"
 
 namespace e2e {
