@@ -1,29 +1,27 @@
 #pragma once
-// What the benchmarks share: a device that shows nothing and has no keys (the screen model
-// alone), and the yardstick every benchmark program measures itself against in one run.
+// What the benchmarks share: the tests' scripted device set up for the screen model alone,
+// and the yardstick every benchmark program measures itself against in one run.
 
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/console.h"
-#include "console/device.h"
+#include "console/scripted_device.h"
 
 namespace bench {
 
-class NullDevice : public console::Device {
+// No keys unless typed, no graphics, and only the last screen presented is kept.
+class NullDevice : public console::ScriptedDevice {
  public:
-  void present(const console::TextScreen&, int) override {}
-  console::Key pollKey() override { return {}; }
-  bool keyWaiting() override { return false; }
-  bool waitForInput(std::chrono::milliseconds) override { return false; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
+  NullDevice() {
+    setKeepAllPresented(false);
+    setGraphics(false);
+  }
 };
 
 // 25 rows of 80 characters printed through the console's print rules.
 inline void printFullScreen(console::Console& console) {
-  static const std::string line(80, '\xC4');
+  static const std::string line(80, console::box::thinHorizontal);
   for (int row = 1; row <= 25; ++row) {
     console.moveCursor(row, 1);
     console.printText(line);

@@ -9,6 +9,7 @@
 #include "chart/data_folder.h"
 #include "chart/report.h"
 #include "chart/screen_image.h"
+#include "console/box_chars.h"
 #include "console/failure.h"
 #include "console/number_text.h"
 #include "windows/window_library.h"
@@ -18,10 +19,15 @@ namespace {
 
 constexpr std::string_view degreesKelvin = "\xF8K";
 
-// Oxidation-state dividers of row 18 and shell dividers of row 22, as the chart draws them.
-constexpr std::string_view oxidationDividers =
-    "\xB3  \xB3  \xB3  \xB3  \xB3  \xB3  \xB3  \xB3  \xB3";
-constexpr std::string_view shellDividers = "\xB4  \xB3  \xB3  \xB3  \xB3  \xB3  \xB3  \xC3";
+// `bars` dividers three columns apart, the first and last as given: the oxidation-state
+// dividers of row 18 are "│  │ ... │", the shell dividers of row 22 "┤  │ ... │  ├".
+std::string dividers(char first, char last, int bars) {
+  std::string run(1, first);
+  for (int k = 2; k < bars; ++k) run += std::string("  ") + console::box::thinVertical;
+  return run + "  " + last;
+}
+const std::string oxidationDividers = dividers(console::box::thinVertical, console::box::thinVertical, 9);
+const std::string shellDividers = dividers(console::box::thinTeeLeft, console::box::thinTeeRight, 8);
 
 struct PanelPlace {
   int row;
@@ -78,8 +84,6 @@ ChartProgram::ChartProgram(console::Console& console, windows::WindowLibrary& li
     : console_(console), library_(library), printer_(printer), files_(std::move(files)) {}
 
 ChartProgram::~ChartProgram() = default;
-
-int ChartProgram::highlightedElement() const { return cellAt(chartRow_, chartColumn_).element; }
 
 void ChartProgram::startUp(std::string_view commandTail) {
   const std::string argument = startArgument(commandTail);

@@ -68,7 +68,6 @@ class ChartProgram {
   void handleExtendedKey(std::uint8_t scanCode);
 
   ChartPosition highlighted() const { return {chartRow_, chartColumn_}; }
-  int highlightedElement() const;
   int startElement() const { return startElement_; }
   const ElementRecord& record() const { return record_; }
   const WindowStack& windowStack() const { return stack_; }

@@ -19,9 +19,9 @@ std::vector<console::OptionSpec> optionTable(KemtabOptions& options) {
 }
 
 constexpr std::string_view summary =
-    "Show a periodic chart of the elements 1 to 107 in a terminal of at least 80 x 25.\n"
-    "SYMBOL, in any letter case, is the element to start on (fe: iron); palladium when\n"
-    "it names none.\n";
+    "Show a periodic chart of the elements 1 to 107 in a terminal of at least\n"
+    "80 x 25. SYMBOL, in any letter case, is the element to start on (fe: iron);\n"
+    "palladium when it names none.\n";
 
 std::string details(const std::string& dataFolder) {
   return "Keys:\n"
@@ -34,11 +34,12 @@ std::string details(const std::string& dataFolder) {
          "  top. Alt+1 to Alt+9 are F1 to F9 and Alt+0 is F10, for terminals that keep\n"
          "  function keys for themselves.\n"
          "\n"
-         "Printing: without --printer or --print-to, F5 writes to /dev/lp0 when it can, else\n"
-         "to the default CUPS queue; with no printer at all kemtab ends with \"Device timeout\".\n"
+         "Printing: without --printer or --print-to, F5 writes to /dev/lp0 when it can,\n"
+         "else to the default CUPS queue; with no printer at all kemtab ends with\n"
+         "\"Device timeout\".\n"
          "\n"
-         "Files: element.dat (the element records) and kemtab.bsv (the chart picture), read\n"
-         "from the current folder when they are there, else from\n"
+         "Files: element.dat (the element records) and kemtab.bsv (the chart picture),\n"
+         "read from the current folder when they are there, else from\n"
          "  " + dataFolder + "\n"
          "\n"
          "Exit status:\n"

@@ -22,7 +22,7 @@ using RecordBytes = std::array<std::uint8_t, recordLength>;
 void decodeElementRecord(std::span<const std::uint8_t, recordLength> bytes, ElementRecord& record);
 // The inverse, for the packer. Text fields are padded with blanks; a longer text is a
 // console::Failure of kind data.
-RecordBytes encodeElementRecord(const ElementRecord& record);
+[[nodiscard]] RecordBytes encodeElementRecord(const ElementRecord& record);
 
 class ElementFile {
  public:

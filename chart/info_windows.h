@@ -39,7 +39,7 @@ std::vector<std::string> backgroundLines(const ElementRecord& record);
 std::vector<std::string> isotopeLines(const ElementRecord& record);
 
 // Window n (1 to 4) as it opens for `record`.
-InfoWindow infoWindow(int n, const ElementRecord& record);
+[[nodiscard]] InfoWindow infoWindow(int n, const ElementRecord& record);
 
 // Which information windows are open and in what order: `windowLevel`[n] is 1 for the
 // one opened first, `openWindowCount` for the one on top, 0 when window n is closed.

@@ -33,7 +33,7 @@ class PrinterLine : public console::PrintTarget {
 inline constexpr std::string_view reportPrompt = "Put Printer at top of page - press any key. (ESC to end)";
 
 // The report's bytes for `record`, form feed included.
-std::string reportBytes(const ElementRecord& record);
+[[nodiscard]] std::string reportBytes(const ElementRecord& record);
 
 // Prompts on row 24, prints unless the key is Esc, and puts the status line back.
 void printElementReport(console::Console& console, const ElementRecord& record, console::Printer& printer);

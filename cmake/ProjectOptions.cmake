@@ -32,9 +32,10 @@ function(project_test name)
 endfunction()
 
 # libFuzzer targets: built only with PROJECT_FUZZ (clang); each is registered as a short
-# CTest run labelled "fuzz".
+# CTest run labelled "fuzz", seeded from the committed inputs of CORPUS (a folder). What
+# the run finds goes to a folder of the build, never into the committed seeds.
 function(project_fuzz_target name)
-  cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT PROJECT_FUZZ)
     return()
   endif()
@@ -44,6 +45,8 @@ function(project_fuzz_target name)
   add_executable(${name} ${F_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048)
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${F_SECONDS} -rss_limit_mb=2048 ${found} ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

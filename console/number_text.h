@@ -7,14 +7,16 @@
 namespace console {
 
 // A 16-bit integer: a blank or "-", then the digits.
-std::string numberText(int value);
+[[nodiscard]] std::string numberText(int value);
 // A single-precision value: a blank or "-", then at most seven significant digits,
-// no zero before the point, exponent form beyond that.
-std::string numberText(float value);
+// rounded half-up on the eighth, no zero before the point, exponent form beyond that:
+// 0.5f gives " .5", 10000005.0f gives " 1.000001E+07".
+[[nodiscard]] std::string numberText(float value);
 std::string numberText(double) = delete;
 
-// A value through a mask of "+", "#" and "."; "%" leads a value too wide for it.
-// Integers and single-precision values both convert to double exactly.
-std::string maskedText(std::string_view mask, double value);
+// A value through a mask of "+", "#" and "."; "%" leads a value too wide for it, and the
+// digits round half-up: maskedText("####", 2.5) is "   3", maskedText("#", 12345) is
+// "%12345". Integers and single-precision values both convert to double exactly.
+[[nodiscard]] std::string maskedText(std::string_view mask, double value);
 
 }  // namespace console

@@ -25,10 +25,6 @@ void TextScreen::put(int row, int column, std::uint8_t ch, std::uint8_t attr) {
   bytes_[at + 1] = attr;
 }
 
-void TextScreen::setCharacter(int row, int column, std::uint8_t ch) {
-  bytes_[static_cast<std::size_t>(offset(row, column))] = ch;
-}
-
 void TextScreen::setAttribute(int row, int column, std::uint8_t attr) {
   bytes_[static_cast<std::size_t>(offset(row, column) + 1)] = attr;
 }

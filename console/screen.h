@@ -27,7 +27,6 @@ class TextScreen {
   std::uint8_t character(int row, int column) const;
   std::uint8_t attribute(int row, int column) const;
   void put(int row, int column, std::uint8_t character, std::uint8_t attribute);
-  void setCharacter(int row, int column, std::uint8_t character);
   void setAttribute(int row, int column, std::uint8_t attribute);
 
   void fill(std::uint8_t character, std::uint8_t attribute);

@@ -1,5 +1,9 @@
 #include "console/scripted_device.h"
 
+#include <algorithm>
+
+#include "console/failure.h"
+
 namespace console {
 
 ScriptedDevice& ScriptedDevice::type(std::string_view characters) {
@@ -62,8 +66,23 @@ bool ScriptedDevice::frontReady() {
   return true;
 }
 
+ScriptedDevice& ScriptedDevice::failOnPoll(long n) {
+  failingPolls_.push_back(n);
+  return *this;
+}
+
+ScriptedDevice& ScriptedDevice::answerWaitsWith(Key key) {
+  waitAnswer_ = key;
+  return *this;
+}
+
 Key ScriptedDevice::pollKey() {
   ++polls_;
+  if (const auto failing = std::find(failingPolls_.begin(), failingPolls_.end(), polls_);
+      failing != failingPolls_.end()) {
+    failingPolls_.erase(failing);
+    throw Failure(Failure::Kind::file, "Disk full", "poll " + std::to_string(polls_));
+  }
   if (script_.empty()) return {};
   if (frontReady()) {
     Key key = script_.front().key;
@@ -79,6 +98,10 @@ bool ScriptedDevice::keyWaiting() { return frontReady(); }
 bool ScriptedDevice::waitForInput(std::chrono::milliseconds) {
   ++waits_;
   if (frontReady()) return true;
+  if (script_.empty() && waitAnswer_) {
+    script_.push_back({*waitAnswer_, 0, {}});
+    return true;
+  }
   if (script_.empty()) throw ScriptExhausted("the program waits for a key and the script has none left");
   Step& step = script_.front();
   if (step.pollsLeft > 0) {

@@ -1,9 +1,10 @@
 #pragma once
-// A device for tests: feeds scripted keys and records what was presented and sounded.
-// It never touches a terminal.
+// The one fake device, for tests and benchmarks: feeds scripted keys, records what was
+// presented and sounded, and fails chosen polls on request. It never touches a terminal.
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ class ScriptedDevice : public Device {
   // The next key becomes available once `text` (code page 437 bytes) stands somewhere on
   // the watched screen (the live model when one is watched, else the last presented one).
   ScriptedDevice& keyWhenText(Key key, std::string text);
+  // Poll number `n` (counting from 1 over the device's life) throws a file Failure instead
+  // of reading a key, standing in for any failure an activity or a recovery can meet.
+  ScriptedDevice& failOnPoll(long n);
+  // Once the script is used up, each wait for input finds `key` typed (a program that
+  // waits for any key carries on) instead of ending with ScriptExhausted.
+  ScriptedDevice& answerWaitsWith(Key key);
 
   void watch(const TextScreen* live) { live_ = live; }
 
@@ -100,6 +107,8 @@ class ScriptedDevice : public Device {
   bool graphics_ = true;
   bool mousePresent_ = false;
   bool keepAll_ = true;
+  std::vector<long> failingPolls_;
+  std::optional<Key> waitAnswer_;
 };
 
 }  // namespace console

@@ -3,9 +3,10 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-                libcups2-dev)
-TEST_PACKAGES=(tmux clang libxml2-utils libclang-rt-14-dev cups-daemon cups-client cups-core-drivers libfann-dev python3
+# What scripts/run needs to build the programs; the tests need more.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcups2-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libxml2-utils cups-daemon cups-client
+               cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
                xterm xvfb x11-apps xfonts-base)
 
 install_missing() {
@@ -25,8 +26,23 @@ install_missing() {
     fi
     sudo="sudo"
   fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Through env, so that sudo, which clears the environment, still passes it on.
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The package of the fuzzer runtime for the clang installed: its name carries clang's major
+# version (libclang-rt-N-dev, in older releases part of libclang-common-N-dev).
+clang_runtime_package() {
+  local major candidate
+  major="$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+  [ -n "$major" ] || return 0
+  for candidate in "libclang-rt-$major-dev" "libclang-common-$major-dev"; do
+    if apt-cache show "$candidate" >/dev/null 2>&1; then
+      echo "$candidate"
+      return 0
+    fi
+  done
 }
 
 # Where a build folder holds each program.

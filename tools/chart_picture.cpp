@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chart/chart_tables.h"
+#include "console/box_chars.h"
 
 namespace tools {
 
@@ -12,9 +13,12 @@ namespace {
 using console::TextScreen;
 
 // Code page 437 line drawing.
-constexpr std::uint8_t vertical = 0xB3, leftJoin = 0xB4, rightJoin = 0xC3, horizontal = 0xC4;
-constexpr std::uint8_t topLeft = 0xDA, topRight = 0xBF, bottomLeft = 0xC0, bottomRight = 0xD9;
-constexpr std::uint8_t topJoin = 0xC2, bottomJoin = 0xC1;
+namespace box = console::box;
+constexpr std::uint8_t vertical = box::code(box::thinVertical), leftJoin = box::code(box::thinTeeLeft),
+                       rightJoin = box::code(box::thinTeeRight), horizontal = box::code(box::thinHorizontal);
+constexpr std::uint8_t topLeft = box::code(box::thinTopLeft), topRight = box::code(box::thinTopRight),
+                       bottomLeft = box::code(box::thinBottomLeft), bottomRight = box::code(box::thinBottomRight);
+constexpr std::uint8_t topJoin = box::code(box::thinTeeDown), bottomJoin = box::code(box::thinTeeUp);
 
 class Painter {
  public:

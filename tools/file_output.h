@@ -1,4 +1,5 @@
 #pragma once
+// Writing the builders' output files whole.
 
 #include <cstdint>
 #include <span>

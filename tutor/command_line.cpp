@@ -16,8 +16,9 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
 }
 
 constexpr std::string_view summary =
-    "Train a small neural network (3 inputs, 5 middle neurons, 7 outputs) on the mixing of\n"
-    "the primary colours and watch it learn, in a terminal of at least 80 x 25.\n";
+    "Train a small neural network (3 inputs, 5 middle neurons, 7 outputs) on the\n"
+    "mixing of the primary colours and watch it learn, in a terminal of at least\n"
+    "80 x 25.\n";
 
 constexpr std::string_view details =
     "Keys of the main menu:\n"
@@ -30,8 +31,8 @@ constexpr std::string_view details =
     "\n"
     "Files, in the folder of --dir or else the current folder:\n"
     "  STATUS and WEIGHTS (the training state), GRAPHS1 to GRAPHS4 and ERRFUNC (the\n"
-    "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files are\n"
-    "  made afresh with random weights.\n"
+    "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files\n"
+    "  are made afresh with random weights.\n"
     "\n"
     "Exit status:\n"
     "  0  left with X\n"

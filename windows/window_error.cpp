@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/box_chars.h"
 #include "console/number_text.h"
 #include "windows/window_library.h"
 
@@ -32,8 +33,8 @@ constexpr std::array<std::string_view, 74> messages{
     "ILLEGAL FIELD CODE", "BAD FIELD WIDTH", "BAD FIELD POSITION", "NO ACTIVE FIELDS", "TOTAL RESTRICT > 1023",
     "FIELD RESTRICT > 255", "RESTRICT STRING DIMENSION ERROR"};
 
-constexpr char horizontalBar = '\xC4';
-constexpr std::string_view verticalBar = "\xB3";
+constexpr char horizontalBar = console::box::thinHorizontal;
+constexpr char verticalBar = console::box::thinVertical;
 
 // (75 - length) / 2, a half going to the even neighbour.
 int reportColumn(int length) {
@@ -93,8 +94,7 @@ void WindowLibrary::windowError(int baseCode) {
   console_.moveCursor(12, column);
   console_.printText(bar, console::Ending::lineEnd);
   console_.moveCursor(13, column);
-  console_.printText(std::string(verticalBar) + " " + report + " " + std::string(message) + " " +
-                         std::string(verticalBar),
+  console_.printText(verticalBar + (" " + report + " " + std::string(message) + " ") + verticalBar,
                      console::Ending::lineEnd);
   console_.moveCursor(14, column);
   console_.printText(bar, console::Ending::lineEnd);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/box_chars.h"
+
 namespace windows {
 
 namespace {
@@ -20,14 +22,18 @@ constexpr int badBorder = 5;
 constexpr int notActivatable = 6;
 constexpr int preExists = 8;
 
+namespace box = console::box;
+
 struct FrameChars {
   std::uint8_t topLeft, topRight, horizontal, vertical, bottomLeft, bottomRight;
 };
 
 constexpr std::array<FrameChars, 3> frameChars{{
     {' ', ' ', ' ', ' ', ' ', ' '},
-    {0xDA, 0xBF, 0xC4, 0xB3, 0xC0, 0xD9},
-    {0xC9, 0xBB, 0xCD, 0xBA, 0xC8, 0xBC},
+    {box::code(box::thinTopLeft), box::code(box::thinTopRight), box::code(box::thinHorizontal),
+     box::code(box::thinVertical), box::code(box::thinBottomLeft), box::code(box::thinBottomRight)},
+    {box::code(box::topLeft), box::code(box::topRight), box::code(box::horizontal), box::code(box::vertical),
+     box::code(box::bottomLeft), box::code(box::bottomRight)},
 }};
 
 int modulo(int value, int divisor) { return ((value % divisor) + divisor) % divisor; }

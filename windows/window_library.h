@@ -84,7 +84,6 @@ class WindowLibrary {
   [[noreturn]] void windowError(int baseCode);
   void setErrorWindow(int window) { errorWindow_ = window; }
   void setErrorDetail(int detail) { errorDetail_ = detail; }
-  int errorWindow() const { return errorWindow_; }
   int errorDetail() const { return errorDetail_; }
 
   // Operation -1 prepare all (from number on), 0 restore, 1 save, 2 release.
@@ -97,9 +96,7 @@ class WindowLibrary {
   // The cells saved under a window (1 to 22), two bytes each, row by row.
   std::span<const std::uint8_t> saveBuffer(int number) const { return buffers_.at(static_cast<std::size_t>(number)); }
   int activeWindow() const { return activeWindow_; }
-  int previousActive() const { return previousActive_; }
   const ActiveFrame& activeFrame() const { return frame_; }
-  bool memorySet() const { return memorySet_; }
   int callerKind() const { return callerKind_; }
 
   int fastVideo() const { return blocks_.fastVideo(); }

@@ -1,6 +1,9 @@
 #include "windows/window_table.h"
 
+#include <array>
 #include <string>
+
+#include "console/box_chars.h"
 
 namespace windows {
 
@@ -9,10 +12,20 @@ namespace {
 // The code's digits followed by "*" must occur somewhere in this list.
 constexpr std::string_view borderCodeList = "140*141*142*130*131*132*120*121*122*110*111*112*100*101*102*";
 
-// "    ─  ═ │ │├─┤╞═╡║ ║╟─╢╠═╣" in code page 437: three characters per piece.
-constexpr std::string_view separatorPieces =
-    "    \xC4  \xCD \xB3 \xB3\xC3\xC4\xB4\xC6\xCD\xB5\xBA \xBA\xC7\xC4\xB6\xCC\xCD\xB9";
-static_assert(separatorPieces.size() == 27);
+using namespace console::box;
+
+// "    ─  ═ │ │├─┤╞═╡║ ║╟─╢╠═╣": three characters per piece, by frame style and line style.
+constexpr std::array<char, 27> separatorPieces = {
+    ' ',          ' ',            ' ',           // no frame: no line,
+    ' ',          thinHorizontal, ' ',           //   single line,
+    ' ',          horizontal,     ' ',           //   double line
+    thinVertical, ' ',            thinVertical,  // single frame
+    thinTeeRight, thinHorizontal, thinTeeLeft,   //
+    ruleTeeRight, horizontal,     ruleTeeLeft,   //
+    vertical,     ' ',            vertical,      // double frame
+    joinRight,    thinHorizontal, joinLeft,      //
+    teeRight,     horizontal,     teeLeft,       //
+};
 
 }  // namespace
 

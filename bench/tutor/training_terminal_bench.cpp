@@ -28,17 +28,7 @@ using namespace std::chrono_literals;
 // Shows nothing; a key exists only once `type` has put one there.
 class NullDevice : public bench::NullDevice {
  public:
-  void type() { keyDue_ = true; }
-  console::Key pollKey() override {
-    if (!keyDue_) return {};
-    keyDue_ = false;
-    return console::Key::ordinary(' ');
-  }
-  bool keyWaiting() override { return keyDue_; }
-  bool waitForInput(std::chrono::milliseconds) override { return keyDue_; }
-
- private:
-  bool keyDue_ = false;
+  void type() { key(console::Key::ordinary(' ')); }
 };
 
 // Shows the screen on one device and takes keys from another (the same one, or the null

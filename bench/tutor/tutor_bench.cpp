@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bench/bench_support.h"
 #include "console/console.h"
 #include "tutor/files/state_files.h"
 #include "tutor/model/network.h"
@@ -19,25 +20,11 @@
 
 namespace {
 
-// Shows nothing and has no key during training; a wait finds a key at once, so the
-// limit ending's wait ends the run.
-class NullDevice : public console::Device {
+// No key during training; a wait finds a key at once, so the limit ending's wait ends
+// the run.
+class NullDevice : public bench::NullDevice {
  public:
-  void present(const console::TextScreen&, int) override {}
-  console::Key pollKey() override {
-    if (!keyDue_) return {};
-    keyDue_ = false;
-    return console::Key::ordinary(' ');
-  }
-  bool keyWaiting() override { return keyDue_; }
-  bool waitForInput(std::chrono::milliseconds) override { return keyDue_ = true; }
-  void bell() override {}
-  void tone(double, double) override {}
-  bool isMonochrome() const override { return false; }
-  bool hasGraphics() const override { return false; }
-
- private:
-  bool keyDue_ = false;
+  NullDevice() { answerWaitsWith(console::Key::ordinary(' ')); }
 };
 
 void learningStep(benchmark::State& state) {

@@ -98,6 +98,11 @@ void SystemPrinter::printToQueue(std::string_view bytes) {
     // libcups leaves a socket error here when no print server runs, which tells a person nothing.
     throw deviceFailure("Device timeout", "printing: no printer port and no default print queue");
   }
+  if (!places_.queue.empty()) {
+    cups_dest_t* named = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue, nullptr);
+    if (named == nullptr) throw deviceFailure("Device timeout", "printing: no print queue named " + places_.queue);
+    cupsFreeDests(1, named);
+  }
   const std::string name = queue;  // libcups may reuse its buffer
   const std::string place = "printing to queue " + name;
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), "kemtab report", 0, nullptr);

@@ -18,7 +18,7 @@ struct CellSpan {
 
 // Runs of changed cells, row by row, left to right; a cell counts as changed when its
 // character or its attribute differs.
-std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& after);
+[[nodiscard]] std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& after);
 
 // Where the screen's top-left cell lands (0-based terminal row and column), centred.
 struct Placement {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,14 @@ TEST(KemtabCommandLine, PrinterOptions) {
   EXPECT_EQ(read({"--print-to="}).outcome.exitStatus, 2);
 }
 
-TEST(KemtabCommandLine, HelpNamesTheInstalledDataFolder) {
+TEST(KemtabCommandLine, HelpNamesTheInstalledDataFolderAndFitsEightyColumns) {
   const KemtabCommandLine help = read({"--help"});
   EXPECT_FALSE(help.outcome.run);
   EXPECT_EQ(help.outcome.exitStatus, 0);
   EXPECT_TRUE(help.outcome.standardOutput.starts_with("Usage: kemtab [OPTION]... [SYMBOL]\n"));
   EXPECT_NE(help.outcome.standardOutput.find("  /opt/x/share/dendra-kemtab\n"), std::string::npos);
+  std::istringstream lines(help.outcome.standardOutput);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

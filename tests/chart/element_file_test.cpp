@@ -198,7 +198,7 @@ TEST(ElementRecordEncoding, PadsShortTextsWithBlanksAndRefusesLongOnes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 14), "Tin           ");
   record.unstableIsotope[2].decayMode = "too long!";
   try {
-    chart::encodeElementRecord(record);
+    static_cast<void>(chart::encodeElementRecord(record));
     FAIL() << "a 9-character decay mode was encoded";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.kind(), Failure::Kind::data);

@@ -250,8 +250,8 @@ TEST_F(PrivateCups, NamedQueueGetsTheReportAndThePortIsLeftAlone) {
     console::SystemPrinter({"/nonexistent/lp0", server_, "no-such-queue"}).print(document);
     FAIL() << "a queue that is not there took the report";
   } catch (const console::Failure& failure) {
-    EXPECT_EQ(failure.kind(), console::Failure::Kind::device);
-    EXPECT_NE(failure.place().find("no-such-queue"), std::string::npos) << failure.place();
+    EXPECT_EQ(failure.standardText(), "Device timeout");
+    EXPECT_EQ(failure.place(), "printing: no print queue named no-such-queue");
   }
 }
 
@@ -304,6 +304,13 @@ TEST(SystemPrinter, NoPrinterAtAllIsADeviceFailure) {
     EXPECT_EQ(failure.kind(), console::Failure::Kind::device);
     EXPECT_EQ(failure.standardText(), "Device timeout");
     EXPECT_NE(failure.place().find("printing"), std::string::npos) << failure.place();
+  }
+  try {
+    console::SystemPrinter({"/nonexistent/lp0", "127.0.0.1:" + std::to_string(freePort()), "lab"}).print("x\r\n");
+    FAIL() << "printing to a queue without a print server succeeded";
+  } catch (const console::Failure& failure) {
+    EXPECT_EQ(failure.standardText(), "Device timeout");
+    EXPECT_EQ(failure.place(), "printing: no print queue named lab");
   }
 }
 

@@ -256,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ColumnMoveCase{"tab forward", 5, true, 10, 10, 10},
                     ColumnMoveCase{"tab to the column it is at", 10, true, 10, 10, 10},
                     ColumnMoveCase{"tab past the column goes to the next row", 30, true, 10, 11, 10},
+                    ColumnMoveCase{"tab from one column past the target goes to the next row", 11, true, 10, 11, 10},
                     ColumnMoveCase{"tab to column 80", 5, true, 80, 10, 80},
                     ColumnMoveCase{"tab beyond the line width wraps the target", 5, true, 90, 10, 10},
                     ColumnMoveCase{"tab to 161 is tab to 1", 5, true, 161, 11, 1},

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Seven digits in fixed form at the top of the range; the eighth brings the exponent.
         FloatCase{9999999.0f, " 9999999"}, FloatCase{-1234567.0f, "-1234567"},
         FloatCase{12345680.0f, " 1.234568E+07"},
+        // An exact half on the eighth digit rounds up, whatever the digit before it.
+        FloatCase{10000005.0f, " 1.000001E+07"}, FloatCase{-10000015.0f, "-1.000002E+07"},
         // 1.99999988 rounds up through all seven digits.
         FloatCase{1.99999988f, " 2"},
         // Negative zero is zero: a blank, not a minus.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/cp437.h"
 #include "tools/manual/session.h"
 
@@ -59,12 +60,15 @@ TEST(ScreenPicture, ArmsOfTheBoxCharacters) {
     std::uint8_t character;
     BoxArms arms;
   };
+  using namespace console::box;
   const Case cases[] = {
-      {179, {{1, 0, 1, 0}}}, {186, {{2, 0, 2, 0}}}, {196, {{0, 1, 0, 1}}}, {205, {{0, 2, 0, 2}}},
-      {201, {{0, 2, 2, 0}}}, {188, {{2, 0, 0, 2}}}, {218, {{0, 1, 1, 0}}}, {217, {{1, 0, 0, 1}}},
-      {199, {{2, 1, 2, 0}}}, {182, {{2, 0, 2, 1}}}, {209, {{0, 2, 1, 2}}}, {207, {{1, 2, 0, 2}}},
-      {216, {{1, 2, 1, 2}}}, {215, {{2, 1, 2, 1}}}, {206, {{2, 2, 2, 2}}}, {197, {{1, 1, 1, 1}}},
-      {'A', {}},             {178, {}},             {219, {}},
+      {code(thinVertical), {{1, 0, 1, 0}}}, {code(vertical), {{2, 0, 2, 0}}},    {code(thinHorizontal), {{0, 1, 0, 1}}},
+      {code(horizontal), {{0, 2, 0, 2}}},   {code(topLeft), {{0, 2, 2, 0}}},     {code(bottomRight), {{2, 0, 0, 2}}},
+      {code(thinTopLeft), {{0, 1, 1, 0}}},  {code(thinBottomRight), {{1, 0, 0, 1}}},
+      {code(joinRight), {{2, 1, 2, 0}}},    {code(joinLeft), {{2, 0, 2, 1}}},    {code(joinDown), {{0, 2, 1, 2}}},
+      {code(joinUp), {{1, 2, 0, 2}}},       {code(ruleCross), {{1, 2, 1, 2}}},   {code(ruleTeeRight), {{1, 2, 1, 0}}},
+      {code(cross), {{2, 2, 2, 2}}},        {code(thinCross), {{1, 1, 1, 1}}},   {0xD7, {{2, 1, 2, 1}}},  // ╫
+      {'A', {}},                            {178, {}},                           {219, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(boxArms(c.character).arm, c.arms.arm) << int(c.character);
 }

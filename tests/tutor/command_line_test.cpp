@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();
     EXPECT_TRUE(line.outcome.standardError.ends_with("\nTry 'dendra --help'.\n")) << line.outcome.standardError;
   }
+}
+
+TEST(DendraCommandLine, HelpFitsAnEightyColumnTerminal) {
+  const DendraCommandLine help = read({"--help"});
+  EXPECT_EQ(help.outcome.exitStatus, 0);
+  std::istringstream lines(help.outcome.standardOutput);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 }  // namespace

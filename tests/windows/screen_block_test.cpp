@@ -4,11 +4,14 @@
 
 #include <vector>
 
+#include "console/box_chars.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 
 namespace windows {
 namespace {
+
+namespace box = console::box;
 
 using console::Key;
 using console::MouseStatus;
@@ -71,7 +74,7 @@ TEST_F(Blocks, RunsGoOnAtTheNextRowAndStopAtTheScreenEnd) {
   EXPECT_EQ(console.screen().text(1, 1, 3), before.text(1, 1, 3));
   blocks.prepareLine(0xDA, 0xC4, 0xBF, 200, 0x07);
   blocks.writeRun(1, 1, 200);
-  EXPECT_EQ(console.screen().text(1), "\xDA" + std::string(78, '\xC4') + "\xBF");
+  EXPECT_EQ(console.screen().text(1), box::thinTopLeft + std::string(78, box::thinHorizontal) + box::thinTopRight);
   EXPECT_EQ(console.screen().character(2, 1), ' ');
 }
 

@@ -47,8 +47,9 @@ TEST_F(ErrorReport, ShowsEachReportBoxedAndCentredThenHalts) {
     const int width = static_cast<int>(c.line.size());
     const console::TextScreen& shown = device().lastPresented();
     EXPECT_EQ(shown.text(13, c.column, c.column + width - 1), c.line);
-    EXPECT_EQ(shown.text(12, c.column, c.column + width - 1), std::string(static_cast<std::size_t>(width), '\xC4'));
-    EXPECT_EQ(shown.text(14, c.column, c.column + width - 1), std::string(static_cast<std::size_t>(width), '\xC4'));
+    const std::string bar(static_cast<std::size_t>(width), box::thinHorizontal);
+    EXPECT_EQ(shown.text(12, c.column, c.column + width - 1), bar);
+    EXPECT_EQ(shown.text(14, c.column, c.column + width - 1), bar);
     for (int row = 12; row <= 14; ++row) {
       EXPECT_EQ(shown.attribute(row, c.column), 0xF0);
       EXPECT_EQ(shown.attribute(row, c.column + width - 1), 0xF0);

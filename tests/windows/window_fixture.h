@@ -8,11 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 #include "windows/window_library.h"
 
 namespace windows::testing {
+
+namespace box = console::box;
 
 struct Rig {
   explicit Rig(bool initialise = true) {
@@ -57,8 +60,8 @@ class WindowFixture : public ::testing::Test {
   // Row 13 of the report box, from its first bar to its last.
   std::string reportLine() const {
     const std::string row = screen().text(13);
-    const auto first = row.find('\xB3');
-    const auto last = row.rfind('\xB3');
+    const auto first = row.find(box::thinVertical);
+    const auto last = row.rfind(box::thinVertical);
     if (first == std::string::npos || last == first) return {};
     return row.substr(first, last - first + 1);
   }

@@ -44,10 +44,10 @@ TEST_F(WorkedExample, GeneralUnitsWindowSavesDrawsShadowsAndTitles) {
   EXPECT_EQ(shown.character(16, 77), 0xBF);
   EXPECT_EQ(shown.character(24, 30), 0xC0);
   EXPECT_EQ(shown.character(24, 77), 0xD9);
-  EXPECT_EQ(text(16, 31, 8), std::string(8, '\xC4'));
+  EXPECT_EQ(text(16, 31, 8), std::string(8, box::thinHorizontal));
   EXPECT_EQ(text(16, 39, 30), "General Units Information (F1)");
-  EXPECT_EQ(text(16, 69, 8), std::string(8, '\xC4'));
-  EXPECT_EQ(text(24, 31, 46), std::string(46, '\xC4'));
+  EXPECT_EQ(text(16, 69, 8), std::string(8, box::thinHorizontal));
+  EXPECT_EQ(text(24, 31, 46), std::string(46, box::thinHorizontal));
   for (int row = 17; row <= 23; ++row) {
     EXPECT_EQ(shown.character(row, 30), 0xB3);
     EXPECT_EQ(text(row, 31, 46), std::string(46, ' '));
@@ -222,10 +222,10 @@ TEST_F(Windows, BorderCodesAreCheckedBeforeAnythingIsDrawn) {
 
 TEST_F(Windows, TitleBarStandsOnItsOwnLineAboveTheJoinedSeparator) {
   library().makeWindow(1, "@Title", 3, 10, 12, 7, 0x4E, 102);
-  EXPECT_EQ(text(3, 10, 12), "\xC9" + std::string(10, '\xCD') + "\xBB");
+  EXPECT_EQ(text(3, 10, 12), box::topLeft + std::string(10, box::horizontal) + box::topRight);
   EXPECT_EQ(text(4, 10, 12), "\xBA  Title   \xBA");
-  EXPECT_EQ(text(5, 10, 12), "\xCC" + std::string(10, '\xCD') + "\xB9");
-  EXPECT_EQ(text(9, 10, 12), "\xC8" + std::string(10, '\xCD') + "\xBC");
+  EXPECT_EQ(text(5, 10, 12), box::teeRight + std::string(10, box::horizontal) + box::teeLeft);
+  EXPECT_EQ(text(9, 10, 12), box::bottomLeft + std::string(10, box::horizontal) + box::bottomRight);
   EXPECT_EQ(library().activeFrame(), (ActiveFrame{5, 10, 12, 5, 0x4E}));
   library().PRINTW("first", 1, 1);
   EXPECT_EQ(text(6, 11, 5), "first");
@@ -249,7 +249,7 @@ TEST_F(Windows, TitlesAreCutToTheFrameAndCentredWithoutTheirMark) {
   library().makeWindow(2, "@AB", 6, 1, 10, 3, 7, 1);
   EXPECT_EQ(text(6, 1, 10), "\xDA\xC4\xC4\xC4" "AB" "\xC4\xC4\xC4\xBF");
   library().makeWindow(3, "@", 10, 1, 10, 3, 7, 1);
-  EXPECT_EQ(text(10, 1, 10), "\xDA" + std::string(8, '\xC4') + "\xBF");
+  EXPECT_EQ(text(10, 1, 10), box::thinTopLeft + std::string(8, box::thinHorizontal) + box::thinTopRight);
   library().makeWindow(4, "@ABCDEFGHIJK", 14, 1, 10, 3, 7, 1);
   EXPECT_EQ(text(14, 1, 10), "\xDA" "ABCDEFGH" "\xBF");
 }
@@ -289,9 +289,9 @@ TEST_F(Windows, PrintwCentresOnColumn100) {
 TEST_F(Windows, LinewJoinsTheFrameAndChecksItsRow) {
   library().makeWindow(1, "", 5, 5, 10, 6, 0x2F, 1);
   library().LINEW(2, 2);
-  EXPECT_EQ(text(7, 5, 10), "\xC6" + std::string(8, '\xCD') + "\xB5");
+  EXPECT_EQ(text(7, 5, 10), box::ruleTeeRight + std::string(8, box::horizontal) + box::ruleTeeLeft);
   library().LINEW(4, 7);  // any other style is single
-  EXPECT_EQ(text(9, 5, 10), "\xC3" + std::string(8, '\xC4') + "\xB4");
+  EXPECT_EQ(text(9, 5, 10), box::thinTeeRight + std::string(8, box::thinHorizontal) + box::thinTeeLeft);
   EXPECT_EQ(screen().attribute(9, 5), 0x2F);
   for (int row : {0, 5}) EXPECT_TRUE(halts([&] { library().LINEW(row, 1); })) << row;
 }

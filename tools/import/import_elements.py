@@ -909,6 +909,11 @@ def build(src, corrections):
         notes += cross_check_notes(z, row, src, decided | ({'weight'} if ' mass of isotope' in
                                                            origin['weight'] else set()))
         notes += discovery_notes(z, row, corrections)
+        kept = {int(entry.split(':')[0]) for entry in row['oxidation'].split()}
+        lost = set(pym.get('Common oxidation states') or []) - kept - {0}
+        if lost:
+            notes.append(f'{z} oxidation: the common states {sorted(lost)} are missing: decide in '
+                         f'corrections.tsv')
         row['origin'] = ';'.join(f'{k}={v}' for k, v in origin.items())
         elements.append(row)
 

@@ -12,7 +12,7 @@ namespace manual {
 namespace {
 
 constexpr double diagramWidth = 820;
-constexpr double diagramHeight = 520;
+constexpr double diagramHeight = 540;
 constexpr double radius = 19;
 constexpr char font[] = "font-family=\"DejaVu Sans,Helvetica,Arial,sans-serif\"";
 
@@ -112,7 +112,11 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
           if (strong != (pass == 1)) continue;
           const double x1 = layerX(from) + radius, y1 = neuronY(from, a);
           const double x2 = layerX(into) - radius, y2 = neuronY(into, b);
-          if (strong) {
+          if (connection && emphasis.sized) {
+            const double size = std::min(1.0, std::fabs(connection->size));
+            const char* colour = connection->size > 0 ? "#C0392B" : connection->size < 0 ? "#1F4E9A" : "#BBBBBB";
+            svg.line(x1, y1, x2, y2, colour, 0.5 + 5.5 * size, "stroke-opacity=\"0.8\"");
+          } else if (strong) {
             svg.line(x1, y1, x2, y2, "#C0392B", emphasis.everyConnection ? 1.2 : 2.6);
           } else {
             svg.line(x1, y1, x2, y2, "#BBBBBB", 0.8);
@@ -159,6 +163,10 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
     }
   }
 
+  if (!emphasis.key.empty()) {
+    svg.text(diagramWidth / 2, diagramHeight - 8, emphasis.key,
+             std::string(font) + " font-size=\"13\" text-anchor=\"middle\" fill=\"#333333\"");
+  }
   for (const Connection* c : labelled) {
     const Layer from = sourceLayer(c->into);
     const double x1 = layerX(from) + radius, y1 = neuronY(from, c->from);

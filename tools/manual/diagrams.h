@@ -24,6 +24,9 @@ struct Connection {
   int to;
   std::string label;
   double labelAt = 0.3;  // where along the line, from the source
+  // In a sized drawing, the line shows a signed size from -1 to 1: its width the size, its
+  // colour the sign (red for positive, blue for negative, grey for 0).
+  double size = 0;
 };
 
 struct Emphasis {
@@ -32,6 +35,8 @@ struct Emphasis {
   std::vector<std::string> neuronLabels;  // one per neuron, may be empty
   std::vector<Connection> connections;
   bool everyConnection = false;  // all 62 picked out, without labels
+  bool sized = false;            // every connection drawn by its size
+  std::string key;               // a line of explanation under the drawing
 };
 
 std::string networkDiagram(const Emphasis& emphasis, std::string_view title);

@@ -265,12 +265,42 @@ void dendraFigures(Outputs& out) {
     }
     out.figures["diagram-analysis-1.svg"] = networkDiagram(e, e.heading);
   }
-  {
+  // Screens 2 and 3: every connection drawn as thick as its number, scaled to the largest.
+  auto everyConnection = [&](const std::string& heading, const std::string& key, auto value) {
     Emphasis e;
-    e.heading = "Screens 2 and 3: the weight of every connection, and its last change";
-    e.everyConnection = true;
-    out.figures["diagram-analysis-2-3.svg"] = networkDiagram(e, e.heading);
-  }
+    e.heading = heading;
+    e.sized = true;
+    double largest = 0;
+    for (int i = 1; i <= tutor::inputCount; ++i) {
+      for (int m = 1; m < tutor::middleCount; ++m) largest = std::max(largest, std::fabs(value(Layer::middle, i, m)));
+    }
+    for (int m = 1; m <= tutor::middleCount; ++m) {
+      for (int o = 1; o <= tutor::outputCount; ++o) largest = std::max(largest, std::fabs(value(Layer::output, m, o)));
+    }
+    for (int i = 1; i <= tutor::inputCount; ++i) {
+      for (int m = 1; m < tutor::middleCount; ++m) {
+        e.connections.push_back({Layer::middle, i, m, "", 0, value(Layer::middle, i, m) / largest});
+      }
+    }
+    for (int m = 1; m <= tutor::middleCount; ++m) {
+      for (int o = 1; o <= tutor::outputCount; ++o) {
+        e.connections.push_back({Layer::output, m, o, "", 0, value(Layer::output, m, o) / largest});
+      }
+    }
+    e.key = key + " (largest " + masked("+##.####", static_cast<float>(largest)) + ")";
+    return networkDiagram(e, heading);
+  };
+  out.figures["diagram-analysis-2.svg"] = everyConnection(
+      "Screen 2: the weight of every connection", "red: positive, blue: negative; the thicker, the larger",
+      [&](Layer into, int from, int to) {
+        return into == Layer::middle ? double(n.inputLayerWeight[from][to]) - n.inputLayerChange[from][to]
+                                     : double(n.outputLayerWeight[from][to]) - n.outputLayerChange[from][to];
+      });
+  out.figures["diagram-analysis-3.svg"] = everyConnection(
+      "Screen 3: the last change of every weight", "red: the weight grew, blue: it shrank, grey: no change; the thicker, the larger",
+      [&](Layer into, int from, int to) {
+        return into == Layer::middle ? double(n.inputLayerChange[from][to]) : double(n.outputLayerChange[from][to]);
+      });
   const Working middle = middleWorking(n);
   const Working output = outputWorking(n);
   out.figures["diagram-analysis-4.svg"] =

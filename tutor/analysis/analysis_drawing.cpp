@@ -9,10 +9,6 @@ void printMaskedAt(console::Console& console, int row, int column, std::string_v
   console.printMasked(mask, value);
 }
 
-void putAt(console::Console& console, int row, int column, char character) {
-  printAt(console, row, column, std::string_view(&character, 1));
-}
-
 std::string ruledLine(int width, char left, char fill, char right, char joint, std::span<const int> joints) {
   std::string line(static_cast<std::size_t>(width), fill);
   for (int column : joints) line[static_cast<std::size_t>(column - 1)] = joint;

@@ -33,7 +33,7 @@ struct Connection {
 const std::string outputExponent = std::string(56, ' ') + "2";
 const std::string inputExponent = std::string(62, ' ') + "2";
 const std::string inputEquation =
-    std::string("CHANGE = (SUM ") + cp437::delta + " WEIGHTS) * (4/N) * (INPUT ) * (MIDDLE - MIDDLE )";
+    std::string("CHANGE = (SUM ") + deltaSign + " WEIGHTS) * (4/N) * (INPUT ) * (MIDDLE - MIDDLE )";
 
 const Connection outputConnection = {
     {6, 12, "CALCULATION OF CHANGES IN OUTPUT LAYER CONNECTION WEIGHTS"},
@@ -91,7 +91,7 @@ Designated designate(console::Console& console, const Connection& connection) {
 }
 
 void drawResultFrame(console::Console& console, const Connection& connection, Designated designated) {
-  using namespace cp437;
+  using namespace console::box;
   for (int row = 13; row <= 22; ++row) printAt(console, row, 20, std::string(41, ' '));
   printAt(console, 21, 1, ruledLine(80, teeRight, horizontal, teeLeft));
   printAt(console, 22, 14, connection.from);
@@ -121,7 +121,7 @@ void showOutputRows(console::Console& console, const Tutor& tutor, int m, int o)
   printMaskedAt(console, 14, 41, "#.####", middle);
   printMaskedAt(console, 14, 52, "#.####", output);
   printMaskedAt(console, 14, 61, "#.####", storeSingle(square, "OUTPUT squared"));
-  putAt(console, 14, 9, cp437::delta);
+  printAt(console, 14, 9, deltaSign);
   constexpr PlacedText texts[] = {
       {14, 10, " WEIGHT ="}, {17, 18, "= ("},   {17, 28, ")"}, {14, 20, "("},     {14, 28, "-"},
       {14, 36, ") * ("},     {14, 47, ") * ("}, {14, 59, "-"}, {14, 67, ") * 4"},
@@ -129,15 +129,15 @@ void showOutputRows(console::Console& console, const Tutor& tutor, int m, int o)
   printTexts(console, texts);
 }
 
-const std::string sumLabel = std::string("SUM ") + cp437::delta + " WEIGHTS is the sum of the changes";
+const std::string sumLabel = std::string("SUM ") + deltaSign + " WEIGHTS is the sum of the changes";
 
 void showInputRows(console::Console& console, const Network& n, int i, int m) {
-  using namespace cp437;
-  putAt(console, 7, 13, teeDown);
-  for (int row = 8; row <= 20; ++row) putAt(console, row, 13, vertical);
-  putAt(console, 21, 13, teeUp);
+  using namespace console::box;
+  printAt(console, 7, 13, teeDown);
+  for (int row = 8; row <= 20; ++row) printAt(console, row, 13, vertical);
+  printAt(console, 21, 13, teeUp);
   for (int row : {9, 17, 19}) printAt(console, row, 1, ruledLine(13, joinRight, thinHorizontal, joinLeft));
-  putAt(console, 8, 3, delta);
+  printAt(console, 8, 3, deltaSign);
   console.printText(" WEIGHTS");
 
   float sum = 0;
@@ -178,12 +178,12 @@ void showInputRows(console::Console& console, const Network& n, int i, int m) {
 }  // namespace
 
 void designationBox(console::Console& console) {
-  using namespace cp437;
+  using namespace console::box;
   printAt(console, 13, 25, ruledLine(35, thinTopLeft, thinHorizontal, thinTopRight));
   printAt(console, 15, 25, ruledLine(35, thinTeeRight, thinHorizontal, thinTeeLeft));
   for (int row : {14, 16, 17, 18, 19, 20, 21}) {
-    putAt(console, row, 25, thinVertical);
-    putAt(console, row, 59, thinVertical);
+    printAt(console, row, 25, thinVertical);
+    printAt(console, row, 59, thinVertical);
   }
   printAt(console, 22, 25, ruledLine(35, thinBottomLeft, thinHorizontal, thinBottomRight));
 }

@@ -33,7 +33,7 @@ constexpr PlacedText transferTexts[] = {
 };
 
 std::string transferGridRow(int row) {
-  using namespace cp437;
+  using namespace console::box;
   switch (row) {
     case 5: return ruledLine(transferWidth, topLeft, horizontal, topRight);
     case 6: return ruledLine(transferWidth, vertical, ' ', vertical);
@@ -50,7 +50,7 @@ std::string numbered(int n) { return "(" + std::to_string(n) + ")"; }
 constexpr std::array weightJoints = {20, 30, 40, 50, 60, 70};
 
 std::string weightGridRow(int row) {
-  using namespace cp437;
+  using namespace console::box;
   switch (row) {
     case 5: return ruledLine(80, topLeft, horizontal, topRight);
     case 6: return ruledLine(80, vertical, ' ', vertical);

@@ -74,7 +74,7 @@ constexpr PlacedText skeleton[] = {
 };
 
 void drawPrompt(console::Console& console, const Layer& layer) {
-  using namespace cp437;
+  using namespace console::box;
   drawCalculationPanel(console);
   printAt(console, 6, 20, layer.title);
   printAt(console, 12, 25, ruledLine(35, thinTopLeft, thinHorizontal, thinTopRight));
@@ -89,16 +89,16 @@ int chooseNeuron(console::Console& console, const Layer& layer) {
 }
 
 void drawTableFrame(console::Console& console, const Layer& layer) {
-  using namespace cp437;
+  using namespace console::box;
   clearPanel(console);
   drawPanelFrame(console);
   for (int row : {7, 14, 16}) printAt(console, row, 1, ruledLine(80, joinRight, thinHorizontal, joinLeft));
   const int c = layer.ruleColumn;
-  putAt(console, 5, c, joinDown);
-  putAt(console, 6, c, thinVertical);
-  putAt(console, 7, c, thinCross);
-  for (int row = 8; row <= 13; ++row) putAt(console, row, c, thinVertical);
-  putAt(console, 14, c, thinTeeUp);
+  printAt(console, 5, c, joinDown);
+  printAt(console, 6, c, thinVertical);
+  printAt(console, 7, c, thinCross);
+  for (int row = 8; row <= 13; ++row) printAt(console, row, c, thinVertical);
+  printAt(console, 14, c, thinTeeUp);
 }
 
 [[noreturn]] void divisionByZero() {

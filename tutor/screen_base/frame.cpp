@@ -21,6 +21,10 @@ void printAt(console::Console& console, int row, int column, std::string_view te
   console.printText(text);
 }
 
+void printAt(console::Console& console, int row, int column, char character) {
+  printAt(console, row, column, std::string_view(&character, 1));
+}
+
 void switchToTextScreen(console::Console& console) {
   if (console.graphicsShowing()) console.leaveGraphicsScreen();
   console.clearScreen();
@@ -41,24 +45,24 @@ void clearPanel(console::Console& console) {
 
 void drawPanelFrame(console::Console& console) {
   console.moveCursor(5, 1);
-  console.printText("\xC9" + std::string(78, '\xCD') + "\xBB");
+  console.printText(box::topLeft + std::string(78, box::horizontal) + box::topRight);
   for (int row = 6; row <= 22; ++row) {
-    printAt(console, row, 1, "\xBA");
-    printAt(console, row, 80, "\xBA");
+    printAt(console, row, 1, box::vertical);
+    printAt(console, row, 80, box::vertical);
   }
   console.moveCursor(23, 1);
-  console.printText("\xC8" + std::string(78, '\xCD') + "\xBC");
+  console.printText(box::bottomLeft + std::string(78, box::horizontal) + box::bottomRight);
 }
 
 void drawPanelDivider(console::Console& console, int row) {
   console.moveCursor(row, 1);
-  console.printText("\xCC" + std::string(78, '\xCD') + "\xB9");
+  console.printText(box::teeRight + std::string(78, box::horizontal) + box::teeLeft);
 }
 
 void drawColumnDivider(console::Console& console, int topRow, int bottomRow, int column) {
-  printAt(console, topRow, column, "\xCB");
-  for (int row = topRow + 1; row <= bottomRow - 1; ++row) printAt(console, row, column, "\xBA");
-  printAt(console, bottomRow, column, "\xCA");
+  printAt(console, topRow, column, box::teeDown);
+  for (int row = topRow + 1; row <= bottomRow - 1; ++row) printAt(console, row, column, box::vertical);
+  printAt(console, bottomRow, column, box::teeUp);
 }
 
 void panelNoticeBox(console::Console& console) {
@@ -73,12 +77,12 @@ void messageBox(console::Console& console) {
     console.moveCursor(row, 18);
     repeat(console, ' ', 47);
   }
-  printAt(console, 9, 18, "\xC9" + std::string(45, '\xCD') + "\xBB");
+  printAt(console, 9, 18, box::topLeft + std::string(45, box::horizontal) + box::topRight);
   for (int row = 10; row <= 16; ++row) {
-    printAt(console, row, 18, "\xBA");
-    printAt(console, row, 64, "\xBA");
+    printAt(console, row, 18, box::vertical);
+    printAt(console, row, 64, box::vertical);
   }
-  printAt(console, 17, 18, "\xC8" + std::string(45, '\xCD') + "\xBC");
+  printAt(console, 17, 18, box::bottomLeft + std::string(45, box::horizontal) + box::bottomRight);
 }
 
 }  // namespace tutor

@@ -6,9 +6,12 @@
 #include <span>
 #include <string_view>
 
+#include "console/box_chars.h"
 #include "console/console.h"
 
 namespace tutor {
+
+namespace box = console::box;
 
 inline constexpr std::string_view productName = "DENDRA";
 // The notice of row 3 (at most 72 characters).
@@ -29,8 +32,9 @@ void panelNoticeBox(console::Console& console);
 // Back to the 80 x 25 text screen, cleared in the colours in force.
 void switchToTextScreen(console::Console& console);
 
-// Prints `text` at (row, column) with ending none.
+// Prints `text`, or the one character, at (row, column) with ending none.
 void printAt(console::Console& console, int row, int column, std::string_view text);
+void printAt(console::Console& console, int row, int column, char character);
 
 // A screen's fixed texts are kept as tables of these and printed in table order.
 struct PlacedText {

@@ -41,7 +41,7 @@ struct MenuKey {
   Activity activity;
 };
 
-// Keys whose activity is not built yet are absent, so they are ignored like any other.
+// A key not in the table is ignored.
 constexpr MenuKey menuKeys[] = {
     {'1', introductionPages},
     {'2', trainingRun},

@@ -1,4 +1,6 @@
 #pragma once
+// What dendra does before the main menu first shows.
+
 #include "tutor/tutor.h"
 
 namespace tutor {

@@ -80,9 +80,6 @@ constexpr Page pages[introductionPageCount] = {
     {"LEARNING THE ALGORITHM", 30, algorithmBody},
 };
 
-constexpr char doubleHorizontal = '\xCD';
-constexpr char doubleVertical = '\xBA';
-
 std::string repeated(char character, int count) { return std::string(static_cast<std::size_t>(count), character); }
 
 int productNameColumn() { return (80 - static_cast<int>(productName.size())) / 2 + 1; }
@@ -106,15 +103,15 @@ void drawNameBox(console::Console& console, bool paintBlue) {
     console.printText(repeated(' ', 46), console::Ending::lineEnd);
   }
   console.moveCursor(5, 18);
-  console.printText("\xC9" + repeated(doubleHorizontal, 44) + "\xBB", console::Ending::lineEnd);
+  console.printText(box::topLeft + repeated(box::horizontal, 44) + box::topRight, console::Ending::lineEnd);
   for (int row = 6; row <= 18; ++row) {
     console.moveCursor(row, 18);
-    console.printText(std::string(1, doubleVertical), console::Ending::lineEnd);
+    console.printText(std::string(1, box::vertical), console::Ending::lineEnd);
     console.moveCursor(row, 63);
-    console.printText(std::string(1, doubleVertical), console::Ending::lineEnd);
+    console.printText(std::string(1, box::vertical), console::Ending::lineEnd);
   }
   console.moveCursor(19, 18);
-  console.printText("\xC8" + repeated(doubleHorizontal, 44) + "\xBC", console::Ending::lineEnd);
+  console.printText(box::bottomLeft + repeated(box::horizontal, 44) + box::bottomRight, console::Ending::lineEnd);
 }
 
 void printCentredLines(console::Console& console, int firstRow, std::span<const std::string_view> lines) {
@@ -147,7 +144,7 @@ void showVersionScreen(console::Console& console) {
   console.clearScreen();
   drawNameBox(console, true);
   console.moveCursor(11, 28);
-  console.printText(repeated('\xC4', 26));
+  console.printText(repeated(box::thinHorizontal, 26));
   printAt(console, 7, productNameColumn(), productName);
   printAt(console, 9, 36, "Version 1.0");
   printCentredLines(console, 13, versionNotice);

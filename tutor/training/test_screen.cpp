@@ -33,12 +33,12 @@ void drawQuizBox(console::Console& console) {
   drawPanelFrame(console);
   console.setColours(0, 7, 1);
   for (int row = 9; row <= 18; ++row) printAt(console, row, 19, std::string(45, ' '));
-  printAt(console, 9, 18, "\xDA" + std::string(45, '\xC4') + "\xBF");
+  printAt(console, 9, 18, box::thinTopLeft + std::string(45, box::thinHorizontal) + box::thinTopRight);
   for (int row = 10; row <= 18; ++row) {
-    printAt(console, row, 18, "\xB3");
-    printAt(console, row, 64, "\xB3");
+    printAt(console, row, 18, box::thinVertical);
+    printAt(console, row, 64, box::thinVertical);
   }
-  printAt(console, 19, 18, "\xC0" + std::string(45, '\xC4') + "\xD9");
+  printAt(console, 19, 18, box::thinBottomLeft + std::string(45, box::thinHorizontal) + box::thinBottomRight);
 }
 
 }  // namespace

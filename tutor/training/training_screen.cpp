@@ -29,32 +29,33 @@ std::string gridRow(int row) {
   };
   switch (row) {
     case 5:
-      put(1, '\xD5'), span(2, 79, '\xCD'), put(80, '\xB8');
-      for (int column : {8, 29, 51, 58}) put(column, '\xD1');
+      put(1, box::ruleTopLeft), span(2, 79, box::horizontal), put(80, box::ruleTopRight);
+      for (int column : {8, 29, 51, 58}) put(column, box::joinDown);
       break;
     case 7:
-      put(1, '\xC6'), span(2, 79, '\xCD'), put(80, '\xB5');
-      for (int column : {8, 29, 51, 58}) put(column, '\xD8');
+      put(1, box::ruleTeeRight), span(2, 79, box::horizontal), put(80, box::ruleTeeLeft);
+      for (int column : {8, 29, 51, 58}) put(column, box::ruleCross);
       break;
     case 13:
-      put(1, '\xC6'), span(2, 7, '\xCD'), put(8, '\xCF'), span(9, 28, '\xCD'), put(29, '\xB5');
-      for (int column : {51, 58, 80}) put(column, '\xB3');
+      put(1, box::ruleTeeRight), span(2, 7, box::horizontal), put(8, box::joinUp);
+      span(9, 28, box::horizontal), put(29, box::ruleTeeLeft);
+      for (int column : {51, 58, 80}) put(column, box::thinVertical);
       break;
     case 21:
-      put(1, '\xC6'), span(2, 79, '\xCD'), put(80, '\xB5');
-      for (int column : {29, 51, 58}) put(column, '\xCF');
+      put(1, box::ruleTeeRight), span(2, 79, box::horizontal), put(80, box::ruleTeeLeft);
+      for (int column : {29, 51, 58}) put(column, box::joinUp);
       break;
     case 22:
-      put(1, '\xB3'), put(80, '\xB3');
+      put(1, box::thinVertical), put(80, box::thinVertical);
       break;
     case 23:
-      put(1, '\xD4'), span(2, 79, '\xCD'), put(80, '\xBE');
+      put(1, box::ruleBottomLeft), span(2, 79, box::horizontal), put(80, box::ruleBottomRight);
       break;
     default:
       if (row == 6 || (row >= 8 && row <= 12)) {
-        for (int column : {1, 8, 29, 51, 58, 80}) put(column, '\xB3');
+        for (int column : {1, 8, 29, 51, 58, 80}) put(column, box::thinVertical);
       } else {
-        for (int column : {1, 29, 51, 58, 80}) put(column, '\xB3');
+        for (int column : {1, 29, 51, 58, 80}) put(column, box::thinVertical);
         put(19, '\xFE');
       }
   }

@@ -38,10 +38,10 @@ TEST_F(AnalysisMenuTest, DrawsItsPanelUnderTheTitleLeftOnScreen) {
       {19, 17, "[6] CALCULATION OF OUTPUT LAYER WEIGHT CHANGES"},
       {21, 17, "[7] CALCULATION OF INTPUT LAYER WEIGHT CHANGES"},
   }));
-  const std::string rule(78, char(box::horizontal));
-  EXPECT_TRUE(textAt(5, 1, char(box::topLeft) + rule + char(box::topRight)));
-  EXPECT_TRUE(textAt(7, 1, char(box::teeRight) + rule + char(box::teeLeft)));
-  EXPECT_TRUE(textAt(23, 1, char(box::bottomLeft) + rule + char(box::bottomRight)));
+  const std::string rule(78, box::horizontal);
+  EXPECT_TRUE(textAt(5, 1, box::topLeft + rule + box::topRight));
+  EXPECT_TRUE(textAt(7, 1, box::teeRight + rule + box::teeLeft));
+  EXPECT_TRUE(textAt(23, 1, box::bottomLeft + rule + box::bottomRight));
   EXPECT_TRUE(blankOver(screen(), 8, 2, 8, 79));  // the main menu's texts are gone
 }
 

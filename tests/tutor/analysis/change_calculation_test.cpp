@@ -12,8 +12,8 @@ namespace {
 
 using ChangeCalculationTest = AnalysisFixture;
 
-const std::string thinRule(33, '\xC4');
-const std::string doubleRule(78, '\xCD');
+const std::string thinRule(33, box::thinHorizontal);
+const std::string doubleRule(78, box::horizontal);
 
 TEST_F(ChangeCalculationTest, OutputLayerDesignationAsksTwiceIgnoringKeysOutOfRange) {
   tutor.counters.patternNumber = 3;
@@ -30,13 +30,13 @@ TEST_F(ChangeCalculationTest, OutputLayerDesignationAsksTwiceIgnoringKeysOutOfRa
       {10, 66, " 2"},
       {11, 5, "delta WEIGHT = (TARGET - OUTPUT) * (MIDDLE) * (OUTPUT - OUTPUT ) * 4"},
       {11, 61, "OUTPUT "},  // the square's "2" stands over the blank after it
-      {13, 25, ("\xDA" + thinRule + "\xBF").c_str()},
+      {13, 25, (box::thinTopLeft + thinRule + box::thinTopRight).c_str()},
       {14, 25, "\xB3    DESIGNATE THE CONNECTION"}, {14, 59, "\xB3"},
-      {15, 25, ("\xC3" + thinRule + "\xB4").c_str()},
+      {15, 25, (box::thinTeeRight + thinRule + box::thinTeeLeft).c_str()},
       {17, 25, "\xB3 From which middle neuron (1-6)?"}, {17, 59, "\xB3"},
       {21, 25, "\xB3"}, {21, 59, "\xB3"},
-      {22, 25, ("\xC0" + thinRule + "\xD9").c_str()},
-      {7, 1, ("\xCC" + doubleRule + "\xB9").c_str()},
+      {22, 25, (box::thinBottomLeft + thinRule + box::thinBottomRight).c_str()},
+      {7, 1, (box::teeRight + doubleRule + box::teeLeft).c_str()},
   }));
   EXPECT_TRUE(blankOver(shown[0], 20, 26, 20, 58));
   EXPECT_TRUE(textsOn(shown[2], {{17, 25, "\xB3      From middle neuron 6 "},
@@ -46,7 +46,7 @@ TEST_F(ChangeCalculationTest, OutputLayerDesignationAsksTwiceIgnoringKeysOutOfRa
   EXPECT_TRUE(texts({
       {14, 9, "\xEB WEIGHT = (1.0000 - 0.7500) * (1.0000) * (0.7500 - 0.5625) * 4"},
       {17, 18, "= (+0.1875)"},
-      {21, 1, ("\xCC" + doubleRule + "\xB9").c_str()},
+      {21, 1, (box::teeRight + doubleRule + box::teeLeft).c_str()},
       {22, 14, "connection from middle neuron (6) to output neuron (3)"},
   }));
   EXPECT_TRUE(blankOver(screen(), 13, 20, 13, 60));  // the box is gone

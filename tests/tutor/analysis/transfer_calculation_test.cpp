@@ -96,15 +96,15 @@ TEST_F(TransferCalculationTest, PromptIgnoresOtherKeysAndEscapeLeavesWithoutATab
   showMiddleCalculation(tutor);
 
   EXPECT_EQ(device.keysLeft(), 0u);
-  const std::string rule(33, '\xC4');
+  const std::string rule(33, box::thinHorizontal);
   EXPECT_TRUE(texts({
       {6, 20, "CALCULATION OF MIDDLE NEURON TRANSFER VALUES"},
-      {12, 25, ("\xDA" + rule + "\xBF").c_str()},
+      {12, 25, (box::thinTopLeft + rule + box::thinTopRight).c_str()},
       {13, 25, "\xB3"}, {13, 59, "\xB3"},
       {14, 25, "\xB3      Which neuron (1 - 6)?"}, {14, 59, "\xB3"},
-      {16, 25, ("\xC0" + rule + "\xD9").c_str()},
+      {16, 25, (box::thinBottomLeft + rule + box::thinBottomRight).c_str()},
   }));
-  EXPECT_TRUE(textAt(7, 1, "\xCC" + std::string(78, '\xCD') + "\xB9"));
+  EXPECT_TRUE(textAt(7, 1, box::teeRight + std::string(78, box::horizontal) + box::teeLeft));
   EXPECT_TRUE(blankOver(screen(), 17, 2, 22, 79));
   for (const console::TextScreen& shown : device.presented()) {
     EXPECT_TRUE(textOn(shown, 14, 32, "Which neuron (1 - 6)?"));

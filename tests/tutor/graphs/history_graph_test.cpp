@@ -109,7 +109,7 @@ TEST_F(GraphTest, PleaseWaitStandsInTheBoxWhileTheFileIsRead) {
     if (screen.text(13, 35, 48) != "PLEASE WAIT...") continue;
     seen = true;
     EXPECT_EQ(screen.attribute(13, 35), console::makeAttribute(15, 4, true));
-    EXPECT_EQ(screen.character(9, 18), box::topLeft);
+    EXPECT_EQ(screen.character(9, 18), box::code(box::topLeft));
     EXPECT_EQ(screen.text(1, 38, 43), "DENDRA");
   }
   EXPECT_TRUE(seen);
@@ -192,7 +192,7 @@ TEST_F(GraphTest, FewerThanThreeNumbersShowTheEmptyNotice) {
     EXPECT_EQ(device.graphicsPresented(), 0) << c.lines.size();
     EXPECT_TRUE(ShellFixture::textOn(console.screen(), 13, 29, "GRAPHICS FILES ARE EMPTY."));
     EXPECT_EQ(console.screen().attribute(13, 29), whiteOnRed);
-    EXPECT_EQ(console.screen().character(17, 64), box::bottomRight);
+    EXPECT_EQ(console.screen().character(17, 64), box::code(box::bottomRight));
   }
 }
 
@@ -259,9 +259,9 @@ TEST_F(GraphMenuTest, FiveCyclesShowTheMenuAndEscapeLeavesIt) {
                {18, "[4] VIEW GRAPH OF OUTPUT LAYER WEIGHT (1,1)"},
                {20, "[5] VIEW GRAPH OF OUTPUT NEURON (1) TRANSFER VALUE"}};
   for (const auto& t : texts) EXPECT_TRUE(ShellFixture::textOn(screen, t.row, 17, t.text));
-  EXPECT_EQ(screen.character(9, 1), box::teeRight);
-  EXPECT_EQ(screen.character(9, 80), box::teeLeft);
-  EXPECT_EQ(screen.character(23, 40), box::horizontal);
+  EXPECT_EQ(screen.character(9, 1), box::code(box::teeRight));
+  EXPECT_EQ(screen.character(9, 80), box::code(box::teeLeft));
+  EXPECT_EQ(screen.character(23, 40), box::code(box::horizontal));
   EXPECT_TRUE(ShellFixture::attributeOver(screen, 5, 1, 23, 80, whiteOnRed));
   EXPECT_TRUE(ShellFixture::attributeOver(screen, 1, 1, 4, 80, whiteOnBlue));
 }

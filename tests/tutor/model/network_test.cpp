@@ -147,13 +147,55 @@ TEST_F(NetworkTest, WeightMinusChangeIsTheWeightBeforeTheStep) {
     learningStep(network);
     for (int i = 1; i <= 4; ++i)
       for (int m = 1; m <= 5; ++m) {
-        const double previous = double(network.inputLayerWeight[i][m]) - network.inputLayerChange[i][m];
+        const double previous = inputWeightBeforeChange(network, i, m);
         EXPECT_NEAR(previous, before.inputLayerWeight[i][m], 1e-6 * (1 + std::fabs(before.inputLayerWeight[i][m])));
       }
     for (int m = 1; m <= 6; ++m)
       for (int o = 1; o <= 7; ++o) {
-        const double previous = double(network.outputLayerWeight[m][o]) - network.outputLayerChange[m][o];
+        const double previous = outputWeightBeforeChange(network, m, o);
         EXPECT_NEAR(previous, before.outputLayerWeight[m][o], 1e-6 * (1 + std::fabs(before.outputLayerWeight[m][o])));
+      }
+  }
+}
+
+// Half the squared output error of pattern p, worked in double from the weights alone.
+double squaredError(const Network& n, const Patterns& patterns, int p) {
+  const double input[5] = {0, patterns.inputPattern[p][1], patterns.inputPattern[p][2], patterns.inputPattern[p][3], 1};
+  double middle[7] = {};
+  for (int m = 1; m <= 5; ++m) {
+    double sum = 0;
+    for (int i = 1; i <= 4; ++i) sum += input[i] * n.inputLayerWeight[i][m];
+    middle[m] = 1 / (1 + std::exp(-sum));
+  }
+  middle[6] = 1;
+  double error = 0;
+  for (int o = 1; o <= 7; ++o) {
+    double sum = 0;
+    for (int m = 1; m <= 6; ++m) sum += middle[m] * n.outputLayerWeight[m][o];
+    const double miss = patterns.targetPattern[p][o] - 1 / (1 + std::exp(-sum));
+    error += miss * miss / 2;
+  }
+  return error;
+}
+
+// Each output-layer change is the step of size 4 down the slope of the squared error,
+// the slope measured by nudging that one weight either way.
+TEST_F(NetworkTest, OutputLayerChangeFollowsTheNumericalGradientOfTheSquaredError) {
+  randomWeights(4321.5);
+  for (int p = 1; p <= 7; ++p) {
+    const Network before = network;
+    forwardPass(network, patterns, p);
+    learningStep(network);
+    for (int m = 1; m <= 6; ++m)
+      for (int o = 1; o <= 7; ++o) {
+        constexpr double nudge = 1e-3;
+        Network up = before, down = before;
+        up.outputLayerWeight[m][o] = static_cast<float>(before.outputLayerWeight[m][o] + nudge);
+        down.outputLayerWeight[m][o] = static_cast<float>(before.outputLayerWeight[m][o] - nudge);
+        const double width = double(up.outputLayerWeight[m][o]) - down.outputLayerWeight[m][o];
+        const double slope = (squaredError(up, patterns, p) - squaredError(down, patterns, p)) / width;
+        EXPECT_NEAR(network.outputLayerChange[m][o], -4 * slope, 1e-4 * (1 + std::fabs(4 * slope)))
+            << "pattern " << p << ", weight (" << m << "," << o << ")";
       }
   }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "console/failure.h"
+#include "support/working_folder.h"
 #include "tutor/model/line_format.h"
 
 namespace tutor {
@@ -55,6 +59,30 @@ TEST(StateFormat, PatternNineIsReadOnlyWithTheCyclePastTheLimit) {
     } else {
       EXPECT_THROW(readStatus(reader, read), console::Failure) << c.text;
     }
+  }
+}
+
+class WeightsText : public testing::WorkingFolderTest {};
+
+// Written, read back and written again, WEIGHTS is the same text: what the file holds
+// reads back as the very floats that give that text, plain and exponent forms alike.
+TEST_F(WeightsText, WriteReadWriteOverRandomWeightsGivesTheSameText) {
+  std::mt19937 generator(20261221);
+  std::uniform_real_distribution<float> mantissa(-10, 10);
+  std::uniform_int_distribution<int> scale(-12, 12);
+  for (int round = 0; round < 20; ++round) {
+    Network written;
+    for (auto& row : written.inputLayerWeight)
+      for (float& w : row) w = mantissa(generator) * std::pow(10.0f, static_cast<float>(scale(generator)));
+    for (auto& row : written.outputLayerWeight)
+      for (float& w : row) w = mantissa(generator) * std::pow(10.0f, static_cast<float>(scale(generator)));
+    writeWeightFile("FIRST", written);
+    Network read;
+    NumberReader reader("FIRST");
+    readWeights(reader, read);
+    EXPECT_TRUE(reader.atEnd());
+    writeWeightFile("SECOND", read);
+    ASSERT_EQ(contents("SECOND"), contents("FIRST")) << "round " << round;
   }
 }
 

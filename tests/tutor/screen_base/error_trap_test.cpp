@@ -43,8 +43,8 @@ TEST_F(ErrorTrapTest, ScreenRoutesShowTheirMessageThenGoToTheMenu) {
     EXPECT_TRUE(textOn(shown, 1, 38, "DENDRA"));
     EXPECT_TRUE(textOn(shown, 12, route.column - 1, std::string(" ") + route.text + " "));
     EXPECT_TRUE(textOn(shown, 14, 30, " OPERATION TERMINATED "));
-    EXPECT_EQ(shown.character(9, 18), box::topLeft);
-    EXPECT_EQ(shown.character(17, 64), box::bottomRight);
+    EXPECT_EQ(shown.character(9, 18), box::code(box::topLeft));
+    EXPECT_EQ(shown.character(17, 64), box::code(box::bottomRight));
     EXPECT_TRUE(attributeOver(shown, 9, 18, 17, 64, whiteOnRed));
     EXPECT_TRUE(attributeOver(shown, 18, 1, 25, 80, whiteOnBlue));
     EXPECT_TRUE(blankOver(shown, 10, 19, 11, 63));

@@ -11,9 +11,7 @@ namespace {
 
 using FrameTest = ShellFixture;
 
-std::string repeated(std::uint8_t character, int count) {
-  return std::string(static_cast<std::size_t>(count), static_cast<char>(character));
-}
+std::string repeated(char character, int count) { return std::string(static_cast<std::size_t>(count), character); }
 
 TEST_F(FrameTest, MenuSkeletonJoinsTheColumnDividerToTheDividerAndTheBottomEdge) {
   console.setColours(15, 4, 1);
@@ -23,16 +21,16 @@ TEST_F(FrameTest, MenuSkeletonJoinsTheColumnDividerToTheDividerAndTheBottomEdge)
   drawColumnDivider(console, 9, 23, 40);
 
   using namespace box;
-  EXPECT_TRUE(textAt(5, 1, char(topLeft) + repeated(horizontal, 78) + char(topRight)));
-  EXPECT_TRUE(textAt(9, 1, char(teeRight) + repeated(horizontal, 38) + char(teeDown) + repeated(horizontal, 39) +
-                               char(teeLeft)));
-  EXPECT_TRUE(textAt(23, 1, char(bottomLeft) + repeated(horizontal, 38) + char(teeUp) + repeated(horizontal, 39) +
-                                char(bottomRight)));
+  EXPECT_TRUE(textAt(5, 1, topLeft + repeated(horizontal, 78) + topRight));
+  EXPECT_TRUE(textAt(9, 1, teeRight + repeated(horizontal, 38) + teeDown + repeated(horizontal, 39) +
+                               teeLeft));
+  EXPECT_TRUE(textAt(23, 1, bottomLeft + repeated(horizontal, 38) + teeUp + repeated(horizontal, 39) +
+                                bottomRight));
   for (int row = 6; row <= 22; ++row) {
     if (row == 9) continue;
-    EXPECT_EQ(screen().character(row, 1), vertical) << row;
-    EXPECT_EQ(screen().character(row, 80), vertical) << row;
-    EXPECT_EQ(screen().character(row, 40), row > 9 ? vertical : ' ') << row;
+    EXPECT_EQ(screen().character(row, 1), code(vertical)) << row;
+    EXPECT_EQ(screen().character(row, 80), code(vertical)) << row;
+    EXPECT_EQ(screen().character(row, 40), row > 9 ? code(vertical) : ' ') << row;
   }
   EXPECT_TRUE(blankOver(screen(), 6, 2, 8, 79));
   EXPECT_TRUE(attributeOver(screen(), 5, 1, 23, 80, whiteOnRed));
@@ -86,8 +84,8 @@ TEST_F(FrameTest, DividerOnAnyRowUpTo23NeverScrolls) {
     console.printText("bottom");
     drawPanelDivider(console, row);
     EXPECT_TRUE(textAt(24, 1, "bottom")) << "divider on row " << row;
-    EXPECT_EQ(screen().character(row, 1), box::teeRight) << row;
-    EXPECT_EQ(screen().character(row, 80), box::teeLeft) << row;
+    EXPECT_EQ(screen().character(row, 1), box::code(box::teeRight)) << row;
+    EXPECT_EQ(screen().character(row, 80), box::code(box::teeLeft)) << row;
   }
 }
 
@@ -101,11 +99,11 @@ TEST_F(FrameTest, MessageBoxSetsRedAndDrawsOnlyItsBox) {
   EXPECT_EQ(console.background(), 4);
   EXPECT_EQ(console.border(), 1);
   using namespace box;
-  EXPECT_TRUE(textAt(9, 18, char(topLeft) + repeated(horizontal, 45) + char(topRight)));
-  EXPECT_TRUE(textAt(17, 18, char(bottomLeft) + repeated(horizontal, 45) + char(bottomRight)));
+  EXPECT_TRUE(textAt(9, 18, topLeft + repeated(horizontal, 45) + topRight));
+  EXPECT_TRUE(textAt(17, 18, bottomLeft + repeated(horizontal, 45) + bottomRight));
   for (int row = 10; row <= 16; ++row) {
-    EXPECT_EQ(screen().character(row, 18), vertical) << row;
-    EXPECT_EQ(screen().character(row, 64), vertical) << row;
+    EXPECT_EQ(screen().character(row, 18), code(vertical)) << row;
+    EXPECT_EQ(screen().character(row, 64), code(vertical)) << row;
   }
   EXPECT_TRUE(blankOver(screen(), 10, 19, 16, 63));
   EXPECT_TRUE(attributeOver(screen(), 9, 18, 17, 64, whiteOnRed));

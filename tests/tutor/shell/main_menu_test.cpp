@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/failing_device.h"
 #include "support/shell_fixture.h"
 #include "tutor/screen_base/error_trap.h"
 #include "support/working_folder.h"
@@ -51,12 +50,12 @@ TEST_F(MainMenuTest, DrawsSkeletonAndTextsInWhiteOnRed) {
     EXPECT_TRUE(blankOver(screen(), row, 41, row, 79)) << row;
   }
 
-  const std::string rule(38, char(box::horizontal));
-  const std::string ruleRight(39, char(box::horizontal));
-  EXPECT_TRUE(textAt(5, 1, char(box::topLeft) + rule + char(box::horizontal) + ruleRight + char(box::topRight)));
-  EXPECT_TRUE(textAt(9, 1, char(box::teeRight) + rule + char(box::teeDown) + ruleRight + char(box::teeLeft)));
-  EXPECT_TRUE(textAt(23, 1, char(box::bottomLeft) + rule + char(box::teeUp) + ruleRight + char(box::bottomRight)));
-  for (int row = 10; row <= 22; ++row) EXPECT_EQ(screen().character(row, 40), box::vertical) << row;
+  const std::string rule(38, box::horizontal);
+  const std::string ruleRight(39, box::horizontal);
+  EXPECT_TRUE(textAt(5, 1, box::topLeft + rule + box::horizontal + ruleRight + box::topRight));
+  EXPECT_TRUE(textAt(9, 1, box::teeRight + rule + box::teeDown + ruleRight + box::teeLeft));
+  EXPECT_TRUE(textAt(23, 1, box::bottomLeft + rule + box::teeUp + ruleRight + box::bottomRight));
+  for (int row = 10; row <= 22; ++row) EXPECT_EQ(screen().character(row, 40), box::code(box::vertical)) << row;
 }
 
 // Every screen the device was shown, named by the text that tells it apart.
@@ -174,7 +173,7 @@ TEST_F(MainMenuTest, LoadKeyWithAMissingFileReportsItThenRedrawsTheMenu) {
 }
 
 struct FailingMenuTest : ::testing::Test {
-  FailingDevice device;
+  console::ScriptedDevice device;
   console::Console console{device};
   Tutor tutor{console};
 };

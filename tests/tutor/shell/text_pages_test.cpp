@@ -50,14 +50,14 @@ TEST_P(IntroductionPageTest, DrawsTitleBodyAndFrame) {
   EXPECT_TRUE(blankOver(shown, c.lastRow, 2 + static_cast<int>(std::string(c.lastText).size()), c.lastRow, 79));
   EXPECT_TRUE(blankOver(shown, c.page == 2 ? 22 : c.lastRow + 1, 2, 22, 79));
 
-  EXPECT_EQ(shown.character(9, 1), box::teeRight);
-  EXPECT_EQ(shown.character(9, 40), box::horizontal);
-  EXPECT_EQ(shown.character(9, 80), box::teeLeft);
-  EXPECT_EQ(shown.character(5, 1), box::topLeft);
-  EXPECT_EQ(shown.character(23, 80), box::bottomRight);
+  EXPECT_EQ(shown.character(9, 1), box::code(box::teeRight));
+  EXPECT_EQ(shown.character(9, 40), box::code(box::horizontal));
+  EXPECT_EQ(shown.character(9, 80), box::code(box::teeLeft));
+  EXPECT_EQ(shown.character(5, 1), box::code(box::topLeft));
+  EXPECT_EQ(shown.character(23, 80), box::code(box::bottomRight));
   for (int row : {6, 11, 21, 22}) {
-    EXPECT_EQ(shown.character(row, 1), box::vertical) << row;
-    EXPECT_EQ(shown.character(row, 80), box::vertical) << row;
+    EXPECT_EQ(shown.character(row, 1), box::code(box::vertical)) << row;
+    EXPECT_EQ(shown.character(row, 80), box::code(box::vertical)) << row;
   }
   EXPECT_TRUE(attributeOver(shown, 1, 1, 4, 80, whiteOnBlue));
   EXPECT_TRUE(attributeOver(shown, 5, 1, 23, 80, whiteOnRed));
@@ -89,12 +89,12 @@ using NameBoxTest = ShellFixture;
 // The name box: a red double-line box over rows 5 to 19, columns 18 to 63, on blue.
 ::testing::AssertionResult nameBox(const console::TextScreen& shown) {
   using namespace box;
-  const std::string top = char(topLeft) + std::string(44, char(horizontal)) + char(topRight);
-  const std::string bottom = char(bottomLeft) + std::string(44, char(horizontal)) + char(bottomRight);
+  const std::string top = topLeft + std::string(44, horizontal) + topRight;
+  const std::string bottom = bottomLeft + std::string(44, horizontal) + bottomRight;
   if (auto r = ShellFixture::textOn(shown, 5, 18, top); !r) return r;
   if (auto r = ShellFixture::textOn(shown, 19, 18, bottom); !r) return r;
   for (int row = 6; row <= 18; ++row) {
-    if (shown.character(row, 18) != vertical || shown.character(row, 63) != vertical) {
+    if (shown.character(row, 18) != code(vertical) || shown.character(row, 63) != code(vertical)) {
       return ::testing::AssertionFailure() << "no sides on row " << row;
     }
   }
@@ -118,7 +118,8 @@ using NameBoxTest = ShellFixture;
     last = column;
   }
   if (first == 0) return ::testing::AssertionFailure() << "row " << row << " is empty";
-  if (shown.character(row, 18) != box::vertical || shown.character(row, 63) != box::vertical) {
+  const std::uint8_t side = box::code(box::vertical);
+  if (shown.character(row, 18) != side || shown.character(row, 63) != side) {
     return ::testing::AssertionFailure() << "row " << row << " runs over the box sides";
   }
   const int width = last - first + 1;
@@ -139,7 +140,7 @@ TEST_F(NameBoxTest, VersionScreenCells) {
   EXPECT_EQ(device.lastBorder(), 1);
   EXPECT_TRUE(textOn(shown, 7, 37, " DENDRA "));
   EXPECT_TRUE(textOn(shown, 9, 35, " Version 1.0 "));
-  EXPECT_TRUE(textOn(shown, 11, 27, " " + std::string(26, char(box::single)) + " "));
+  EXPECT_TRUE(textOn(shown, 11, 27, " " + std::string(26, box::thinHorizontal) + " "));
   for (int row : {13, 15, 17}) EXPECT_TRUE(centredOn41(shown, row));
   for (int row : {6, 8, 10, 12, 14, 16, 18}) EXPECT_TRUE(blankOver(shown, row, 19, row, 62)) << row;
 }

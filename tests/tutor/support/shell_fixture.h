@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/box_chars.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/scripted_device.h"
@@ -18,11 +19,7 @@ constexpr std::uint8_t whiteOnBlue = console::makeAttribute(15, 1);
 constexpr std::uint8_t whiteOnRed = console::makeAttribute(15, 4);
 constexpr std::uint8_t whiteOnBlack = console::makeAttribute(15, 0);
 
-// Code page 437 box characters by code, so expected cells read as the drawings do.
-namespace box {
-constexpr std::uint8_t horizontal = 205, vertical = 186, topLeft = 201, topRight = 187, bottomLeft = 200,
-                       bottomRight = 188, teeRight = 204, teeLeft = 185, teeDown = 203, teeUp = 202, single = 196;
-}
+namespace box = console::box;
 
 struct ShellFixture : ::testing::Test {
   console::ScriptedDevice device;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/box_chars.h"
 #include "console/failure.h"
 #include "console/scripted_device.h"
 #include "tutor/files/weight_files.h"
@@ -11,6 +12,8 @@
 
 namespace tutor {
 namespace {
+
+namespace box = console::box;
 
 using console::Key;
 using console::makeAttribute;
@@ -57,8 +60,8 @@ TEST_F(TestScreen, ZeroNetworkAnswersBrownEverywhereAndScoresOne) {
 
 TEST_F(TestScreen, DrawsTheWhiteBoxInsideTheRedPanel) {
   quiz();
-  EXPECT_EQ(text(9, 18, 64), "\xDA" + std::string(45, '\xC4') + "\xBF");
-  EXPECT_EQ(text(19, 18, 64), "\xC0" + std::string(45, '\xC4') + "\xD9");
+  EXPECT_EQ(text(9, 18, 64), box::thinTopLeft + std::string(45, box::thinHorizontal) + box::thinTopRight);
+  EXPECT_EQ(text(19, 18, 64), box::thinBottomLeft + std::string(45, box::thinHorizontal) + box::thinBottomRight);
   for (int row = 10; row <= 18; ++row) {
     EXPECT_EQ(text(row, 18, 18) + text(row, 64, 64), "\xB3\xB3") << row;
     EXPECT_EQ(attribute(row, 18), makeAttribute(0, 7));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/box_chars.h"
 #include "console/failure.h"
 #include "console/scripted_device.h"
 #include "support/working_folder.h"
@@ -18,6 +19,8 @@
 
 namespace tutor {
 namespace {
+
+namespace box = console::box;
 
 using console::Key;
 
@@ -104,18 +107,19 @@ TEST_F(TrainingRun, ScreenShowsGridLabelsBarsAndCountersCellForCell) {
   writeState("0,0,0,0,0,0,0", Network{});  // every transfer 0.5: ten of twenty bar cells
   device.key(anyKey);
   run();
-  const std::string rule(78, '\xCD');
-  EXPECT_EQ(text(5, 1, 80), "\xD5" + rule.substr(0, 6) + "\xD1" + rule.substr(0, 20) + "\xD1" + rule.substr(0, 21) +
-                                "\xD1" + rule.substr(0, 6) + "\xD1" + rule.substr(0, 21) + "\xB8");
+  const std::string rule(78, box::horizontal);
+  EXPECT_EQ(text(5, 1, 80), box::ruleTopLeft + rule.substr(0, 6) + box::joinDown + rule.substr(0, 20) + box::joinDown +
+                                rule.substr(0, 21) + box::joinDown + rule.substr(0, 6) + box::joinDown +
+                                rule.substr(0, 21) + box::ruleTopRight);
   EXPECT_EQ(text(6, 1, 80), "\xB3      \xB3INPUT NEURONS       \xB3       OUTPUT NEURONS\xB3      \xB3"
                             "TARGET PATTERN       \xB3");
   EXPECT_EQ(text(7, 1, 8), "\xC6\xCD\xCD\xCD\xCD\xCD\xCD\xD8");
   EXPECT_EQ(text(7, 80, 80), "\xB5");
-  EXPECT_EQ(text(13, 1, 30), "\xC6" + rule.substr(0, 6) + "\xCF" + rule.substr(0, 20) + "\xB5 ");
+  EXPECT_EQ(text(13, 1, 30), box::ruleTeeRight + rule.substr(0, 6) + box::joinUp + rule.substr(0, 20) + "\xB5 ");
   EXPECT_EQ(text(13, 51, 80), "\xB3      \xB3                     \xB3");
   EXPECT_EQ(text(21, 28, 30), "\xCD\xCF\xCD");
-  EXPECT_EQ(text(22, 1, 80), "\xB3" + std::string(22, ' ') + "PRESS ANY KEY TO RETURN TO MAIN MENU" +
-                                 std::string(20, ' ') + "\xB3");
+  EXPECT_EQ(text(22, 1, 80), box::thinVertical + std::string(22, ' ') + "PRESS ANY KEY TO RETURN TO MAIN MENU" +
+                                 std::string(20, ' ') + box::thinVertical);
   EXPECT_EQ(text(23, 1, 1) + text(23, 80, 80), "\xD4\xBE");
 
   // Pattern 1: blue in, blue target; every output half full.
