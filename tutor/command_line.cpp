@@ -1,5 +1,7 @@
 #include "tutor/command_line.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tutor {
@@ -12,6 +14,15 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
       {"dir", 'd', OptionArgument::required, "DIR",
        "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
        console::storeNonEmpty(options.folder, "the folder name")},
+      {"graphics", 0, OptionArgument::required, "MODE",
+       "show the graphs as MODE: sixel (an image),\nbraille, blocks (characters) or none\n"
+       "(default: auto, the best the terminal offers)",
+       [&options](std::string_view value) -> std::string {
+         const std::optional<console::GraphicsMode> mode = console::graphicsModeNamed(value);
+         if (!mode) return "the modes are auto, sixel, braille, blocks and none";
+         options.graphics = *mode;
+         return {};
+       }},
   };
 }
 

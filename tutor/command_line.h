@@ -4,12 +4,15 @@
 #include <string>
 
 #include "console/command_options.h"
+#include "console/graphics_mode.h"
 
 namespace tutor {
 
 struct DendraOptions {
   // Where the tutor keeps its files; empty: the current folder.
   std::string folder;
+  // How the graphs reach the terminal.
+  console::GraphicsMode graphics = console::GraphicsMode::automatic;
 };
 
 struct DendraCommandLine {

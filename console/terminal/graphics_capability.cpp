@@ -17,14 +17,6 @@ namespace console {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, GraphicsMode>, 5> modeNames = {{
-    {"auto", GraphicsMode::automatic},
-    {"sixel", GraphicsMode::sixel},
-    {"braille", GraphicsMode::braille},
-    {"blocks", GraphicsMode::blocks},
-    {"none", GraphicsMode::none},
-}};
-
 bool isParameter(char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
 bool isFinal(char c) { return c >= 0x40 && c <= 0x7E; }
@@ -65,20 +57,6 @@ void readReplies(int inputFd, ReplyScanner& scanner, std::chrono::milliseconds p
 }
 
 }  // namespace
-
-std::optional<GraphicsMode> graphicsModeNamed(std::string_view name) {
-  for (const auto& [text, mode] : modeNames) {
-    if (text == name) return mode;
-  }
-  return std::nullopt;
-}
-
-std::string_view graphicsModeName(GraphicsMode mode) {
-  for (const auto& [text, named] : modeNames) {
-    if (named == mode) return text;
-  }
-  return {};
-}
 
 void ReplyScanner::feed(std::string_view bytes) {
   held_.append(bytes);

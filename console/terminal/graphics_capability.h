@@ -10,14 +10,9 @@
 #include <vector>
 
 #include "console/graphics.h"
+#include "console/graphics_mode.h"
 
 namespace console {
-
-enum class GraphicsMode { automatic, sixel, braille, blocks, none };
-
-// The names a user gives the modes: "auto", "sixel", "braille", "blocks", "none".
-std::optional<GraphicsMode> graphicsModeNamed(std::string_view name);
-std::string_view graphicsModeName(GraphicsMode mode);
 
 struct PixelSize {
   int width = 0;
