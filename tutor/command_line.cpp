@@ -1,5 +1,6 @@
 #include "tutor/command_line.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,22 @@ namespace tutor {
 namespace {
 
 using console::OptionArgument;
+
+// Digits only: a sign, a blank or a fraction is a mistake, not something to round.
+std::function<std::string(std::string_view)> storePace(int& pace) {
+  return [&pace](std::string_view value) -> std::string {
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    const bool digitsOnly = !value.empty() && value.front() != '-' && value.front() != '+';
+    if (!digitsOnly || error != std::errc{} || end != value.data() + value.size() || n < slowestPace ||
+        n > fastestPace) {
+      return "give a whole number of patterns a second from " + std::to_string(slowestPace) + " to " +
+             std::to_string(fastestPace);
+    }
+    pace = n;
+    return {};
+  };
+}
 
 std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
   return {
@@ -23,6 +40,9 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
          options.graphics = *mode;
          return {};
        }},
+      {"pace", 0, OptionArgument::required, "N",
+       "train at most N patterns a second (1 to 100000), to\nwatch it learn, e.g. 20 (default: as fast as it can)",
+       storePace(options.pace)},
   };
 }
 

@@ -8,11 +8,17 @@
 
 namespace tutor {
 
+// The range of --pace, in patterns a second.
+constexpr int slowestPace = 1;
+constexpr int fastestPace = 100000;
+
 struct DendraOptions {
   // Where the tutor keeps its files; empty: the current folder.
   std::string folder;
   // How the graphs reach the terminal.
   console::GraphicsMode graphics = console::GraphicsMode::automatic;
+  // At most this many patterns a second in a training run; 0: as fast as the machine allows.
+  int pace = 0;
 };
 
 struct DendraCommandLine {

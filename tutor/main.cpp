@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     device = console::TerminalDevice::open(terminal);
     console::Console console(*device);
     tutor::Tutor tutor(console);
+    tutor.trainingPace = line.options.pace;
     tutor::startUp(tutor);
     const int status = tutor::mainMenu(tutor);
     device->restore();

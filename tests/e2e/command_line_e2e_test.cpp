@@ -78,6 +78,9 @@ TEST(CommandLine, AnswersWithoutTheTerminalAndTouchesNoFile) {
       {dendra, {"--bogus"}, 2, "", "dendra: unrecognized option '--bogus'\nTry 'dendra --help'.\n"},
       {dendra, {"--dir"}, 2, "", "dendra: option '--dir' requires an argument\nTry 'dendra --help'.\n"},
       {dendra, {"STATUS"}, 2, "", "dendra: unexpected argument 'STATUS'\nTry 'dendra --help'.\n"},
+      {dendra, {"--pace", "0"}, 2, "",
+       "dendra: invalid argument '0' for '--pace': give a whole number of patterns a second from 1 to 100000\n"
+       "Try 'dendra --help'.\n"},
       {kemtab, {"--help"}, 0, "Usage: kemtab [OPTION]... [SYMBOL]\n", ""},
       {kemtab, {"fe", "--version"}, 0, "kemtab (dendra-kemtab) 1.0.0\n", ""},
       {kemtab, {"-x"}, 2, "", "kemtab: invalid option -- 'x'\nTry 'kemtab --help'.\n"},

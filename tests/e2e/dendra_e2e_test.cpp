@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -83,15 +84,15 @@ class Dendra : public ::testing::Test {
 
   // A session whose folder can be filled before start().
   void prepare(SessionOptions options = {}) { session_ = std::make_unique<TmuxSession>(std::move(options)); }
-  void start() { session_->start(DENDRA_BINARY); }
+  void start(const std::vector<std::string>& arguments = {}) { session_->start(DENDRA_BINARY, arguments); }
 
-  void startAtVersionScreen() {
+  void startAtVersionScreen(const std::vector<std::string>& arguments = {}) {
     if (!session_) prepare();
-    start();
+    start(arguments);
     ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
   }
-  void startAtMainMenu() {
-    ASSERT_NO_FATAL_FAILURE(startAtVersionScreen());
+  void startAtMainMenu(const std::vector<std::string>& arguments = {}) {
+    ASSERT_NO_FATAL_FAILURE(startAtVersionScreen(arguments));
     session().sendKeys({"Enter"});
     ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   }
@@ -669,6 +670,49 @@ TEST_F(Dendra, GraphicsNoneMeansNoGraphicsAdapter) {
   ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
   session().sendKeys({"2"});
   ASSERT_TRUE(session().waitForText("COLOR GRAPHICS ADAPTER ABSENT")) << session().dump();
+}
+
+// The patterns a fresh state has been through, from the STATUS that a run saved.
+int patternsTrained(const std::string& status) {
+  const int patternNumber = std::stoi(status);
+  const int trainingCycle = std::stoi(status.substr(status.find(',') + 1));
+  return 7 * (trainingCycle - 1) + patternNumber;
+}
+
+// However long it runs, a paced run trains no more than its pace allows: counted from
+// before the train key to after the state was saved, so a slow machine only helps.
+TEST_F(Dendra, PacedRunTrainsNoMorePatternsThanThePaceAllows) {
+  constexpr int pace = 20;
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--pace", std::to_string(pace)}));
+  const auto start = std::chrono::steady_clock::now();
+  session().sendKeys({"2"});
+  // The second cycle on the screen: at least eight patterns trained.
+  ASSERT_TRUE(waitForTextAt(15, 20, " 2 ")) << session().dump();
+  session().sendKeys({"q"});
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return file("STATUS") != "0,0,0,0,0,0,0\r\n"; }))
+      << session().dump();
+  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - start;
+  const int trained = patternsTrained(file("STATUS"));
+  EXPECT_GE(trained, 8) << file("STATUS");
+  EXPECT_LE(trained, pace * ran.count() + 1) << file("STATUS") << " after " << ran.count() << " s";
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+}
+
+// A key while a paced run waits for its next pattern ends the run with the pattern on the
+// screen, saved as any key's ending saves it.
+TEST_F(Dendra, KeyDuringAPacedRunStopsItAndSaves) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--pace", "1"}));
+  session().sendKeys({"2"});
+  ASSERT_TRUE(waitForTextAt(14, 20, " 2 ")) << session().dump();  // a second to the third
+  session().sendKeys({"q"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  const std::string status = file("STATUS");
+  EXPECT_TRUE(status.starts_with("2,1,")) << status;
+  for (const char* name : historyFiles) {
+    const auto lines = crlfLines(file(name));
+    ASSERT_TRUE(lines.has_value()) << name;
+    EXPECT_EQ(lines->size(), 1u) << name;  // cycle 1's sample, closed and complete
+  }
 }
 
 }  // namespace

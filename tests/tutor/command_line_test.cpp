@@ -51,9 +51,28 @@ TEST(DendraCommandLine, GraphicsChoosesHowTheGraphsAreShown) {
   EXPECT_NE(read({"--help"}).outcome.standardOutput.find("--graphics=MODE"), std::string::npos);
 }
 
+TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
+  const std::vector<std::pair<std::vector<const char*>, int>> cases{
+      {{}, 0}, {{"--pace", "20"}, 20}, {{"--pace=1"}, 1}, {{"--pace", "100000"}, 100000}, {{"--pa=7"}, 7},
+  };
+  for (const auto& [arguments, pace] : cases) {
+    const DendraCommandLine line = read(arguments);
+    EXPECT_TRUE(line.outcome.run) << line.outcome.standardError;
+    EXPECT_EQ(line.options.pace, pace);
+  }
+  for (const char* value : {"0", "100001", "-5", "+5", "2.5", "20x", " 20", "", "99999999999", "fast"}) {
+    const DendraCommandLine line = read({"--pace", value});
+    EXPECT_FALSE(line.outcome.run) << value;
+    EXPECT_EQ(line.outcome.exitStatus, 2) << value;
+    EXPECT_EQ(line.outcome.standardError, "dendra: invalid argument '" + std::string(value) +
+                                              "' for '--pace': give a whole number of patterns a second from 1 to "
+                                              "100000\nTry 'dendra --help'.\n");
+  }
+}
+
 TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
   for (const std::vector<const char*>& arguments :
-       std::vector<std::vector<const char*>>{{"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}}) {
+       std::vector<std::vector<const char*>>{{"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}}) {
     const DendraCommandLine line = read(arguments);
     EXPECT_FALSE(line.outcome.run) << arguments.front();
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();

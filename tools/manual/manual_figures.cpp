@@ -118,6 +118,25 @@ Script trainedFromRandom(int patterns, const std::string& figure) {
   return script;
 }
 
+// A state saved at the end of the last cycle allowed: the next training run meets the limit.
+void writeStateAtTheLimit() {
+  tutor::Network network;
+  tutor::drawRandomWeights(network, randomStart);
+  tutor::Counters counters;
+  counters.patternNumber = tutor::patternCount;
+  counters.trainingCycle = tutor::trainingCycleLimit;
+  counters.trueLastCycle = tutor::patternCount;
+  counters.truthCycle = 1;
+  tutor::writeState(counters, network);
+  tutor::emptyHistoryFiles();
+}
+
+DendraRun limitPicture() {
+  Script script;
+  script.press(' ').press('2').press(' ', "dendra-limit", "TRAINING CYCLES LIMITED TO 32000");
+  return runDendra(script, writeStateAtTheLimit);
+}
+
 DendraRun trainingPictures() {
   Script script = trainedFromRandom(trainingPicturePatterns, "dendra-training");
   script.press('3').press(' ', "dendra-test", "SCORE =");
@@ -226,6 +245,9 @@ void dendraFigures(Outputs& out) {
   const DendraRun training = trainingPictures();
   addScreen(out, "dendra-training", training.screens.at("dendra-training"), "dendra: the training screen");
   addScreen(out, "dendra-test", training.screens.at("dendra-test"), "dendra: the test screen during training");
+
+  const DendraRun limit = limitPicture();
+  addScreen(out, "dendra-limit", limit.screens.at("dendra-limit"), "dendra: the notice at the cycle limit");
 
   const DendraRun graphs = graphPictures();
   addScreen(out, "dendra-graph-menu", graphs.screens.at("dendra-graph-menu"), "dendra: the graph menu");

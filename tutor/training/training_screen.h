@@ -7,9 +7,6 @@
 
 namespace tutor {
 
-// The range of Tutor::trainingPace, in patterns a second (0 for no pace at all).
-constexpr int slowestPace = 1;
-constexpr int fastestPace = 100000;
 // Up to this pace every pattern's screen reaches the terminal; above it, and with no pace,
 // about 60 frames a second do.
 constexpr int everyFramePace = 60;

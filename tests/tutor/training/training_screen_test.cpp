@@ -177,7 +177,7 @@ TEST_F(TrainingRun, LeavingAfterPatternSevenResumesAtPatternOneOfTheNextCycle) {
 // At a learner's pace the device gets every pattern's bars and counters, however quickly
 // the machine draws them.
 TEST_F(TrainingRun, PacedRunPresentsEveryPattern) {
-  for (const int pace : {slowestPace, everyFramePace}) {
+  for (const int pace : {1, everyFramePace}) {
     SCOPED_TRACE(pace);
     writeState("7,19,0,7,0,.01,5", standard());  // cycle 20 from pattern 1
     console::ScriptedDevice paced;
@@ -206,7 +206,7 @@ TEST_F(TrainingRun, PacedRunPresentsEveryPattern) {
 // state is saved as for any key.
 TEST_F(TrainingRun, KeyDuringThePacedWaitEndsTheRunAndSaves) {
   writeState("7,19,0,7,0,.01,5", standard());
-  tutor.trainingPace = slowestPace;
+  tutor.trainingPace = 1;
   // Each pattern polls once, then waits once: the key is there in the third pattern's wait.
   device.keyAfterPolls(anyKey, 6);
   run();
