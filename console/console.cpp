@@ -11,25 +11,16 @@ namespace {
 constexpr auto presentInterval = std::chrono::milliseconds(16);
 constexpr auto waitSlice = std::chrono::milliseconds(500);
 
-void fault(const char* operation, int value) {
-  throw Failure(Failure::Kind::fault, "Illegal function call", std::string(operation) + " (" + std::to_string(value) + ")");
-}
-
 }  // namespace
 
 Console::Console(Device& device) : device_(device) {}
 
-std::uint8_t Console::attribute() const {
-  return static_cast<std::uint8_t>(background_ * 16 + foreground_ % 16 + (foreground_ >= 16 ? 128 : 0));
+void Console::refuse(const char* operation, int value) {
+  throw Failure(Failure::Kind::fault, "Illegal function call", std::string(operation) + " (" + std::to_string(value) + ")");
 }
 
-void Console::setColours(std::optional<int> foreground, std::optional<int> background, std::optional<int> border) {
-  if (foreground && (*foreground < 0 || *foreground > 31)) fault("setColours foreground", *foreground);
-  if (background && (*background < 0 || *background > 7)) fault("setColours background", *background);
-  if (border && (*border < 0 || *border > 15)) fault("setColours border", *border);
-  if (foreground) foreground_ = *foreground;
-  if (background) background_ = *background;
-  if (border) border_ = *border;
+std::uint8_t Console::attribute() const {
+  return static_cast<std::uint8_t>(background_ * 16 + foreground_ % 16 + (foreground_ >= 16 ? 128 : 0));
 }
 
 void Console::clearScreen() {
@@ -42,13 +33,6 @@ void Console::clearScreen() {
   column_ = 1;
 }
 
-void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
-  if (row && (*row < 1 || *row > TextScreen::rows)) fault("moveCursor row", *row);
-  if (column && (*column < 1 || *column > TextScreen::columns)) fault("moveCursor column", *column);
-  if (row) row_ = *row;
-  if (column) column_ = *column;
-}
-
 void Console::writeCharacter(std::uint8_t character) {
   if (column_ == TextScreen::columns + 1) lineEnd();
   if (graphicsShowing_) {
@@ -57,6 +41,22 @@ void Console::writeCharacter(std::uint8_t character) {
     screen_.put(row_, column_, character, attribute());
   }
   ++column_;
+}
+
+// Row by row: the part that fits before column 81 at once, then the wrap.
+void Console::writeRun(std::string_view characters) {
+  while (!characters.empty()) {
+    if (column_ == TextScreen::columns + 1) lineEnd();
+    const std::string_view part =
+        characters.substr(0, static_cast<std::size_t>(TextScreen::columns + 1 - column_));
+    if (graphicsShowing_) {
+      for (const char c : part) graphics_.putCharacter(row_, column_++, static_cast<std::uint8_t>(c));
+    } else {
+      screen_.putRun(row_, column_, part, attribute());
+      column_ += static_cast<int>(part.size());
+    }
+    characters.remove_prefix(part.size());
+  }
 }
 
 void Console::lineEnd() {

@@ -31,15 +31,29 @@ class Console : public PrintTarget {
   int row() const { return row_; }
   int column() const override { return column_; }
 
-  // Omitted values keep the current one. Out of range is a program fault.
+  // Omitted values keep the current one. Out of range is a program fault. (Inline, as the
+  // live screens call these for every few cells they draw.)
   void setColours(std::optional<int> foreground, std::optional<int> background = std::nullopt,
-                  std::optional<int> border = std::nullopt);
+                  std::optional<int> border = std::nullopt) {
+    if (foreground && (*foreground < 0 || *foreground > 31)) refuse("setColours foreground", *foreground);
+    if (background && (*background < 0 || *background > 7)) refuse("setColours background", *background);
+    if (border && (*border < 0 || *border > 15)) refuse("setColours border", *border);
+    if (foreground) foreground_ = *foreground;
+    if (background) background_ = *background;
+    if (border) border_ = *border;
+  }
   // On the graphics screen: every pixel off, cursor at row 1, column 1.
   void clearScreen();
   // Row 1 to 25, column 1 to 80; out of range is a program fault.
-  void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
+  void moveCursor(std::optional<int> row, std::optional<int> column = std::nullopt) {
+    if (row && (*row < 1 || *row > TextScreen::rows)) refuse("moveCursor row", *row);
+    if (column && (*column < 1 || *column > TextScreen::columns)) refuse("moveCursor column", *column);
+    if (row) row_ = *row;
+    if (column) column_ = *column;
+  }
 
   void writeCharacter(std::uint8_t character) override;
+  void writeRun(std::string_view characters) override;
   void lineEnd() override;
 
   // Non-blocking poll; presents the screen at most about 60 times a second.
@@ -74,6 +88,9 @@ class Console : public PrintTarget {
   const GraphicsScreen& graphics() const { return graphics_; }
 
  private:
+  // The program fault of an operation given a value out of its range.
+  [[noreturn]] static void refuse(const char* operation, int value);
+
   Device& device_;
   TextScreen screen_;
   GraphicsScreen graphics_;

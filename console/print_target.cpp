@@ -1,19 +1,31 @@
 #include "console/print_target.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/number_text.h"
 
 namespace console {
 
-void PrintTarget::writeCharacters(std::string_view text) {
-  for (char c : text) writeCharacter(static_cast<std::uint8_t>(c));
+namespace {
+
+constexpr std::string_view blanks = "                                                                                ";
+static_assert(blanks.size() == PrintTarget::lineWidth);
+
+}  // namespace
+
+void PrintTarget::writeRun(std::string_view characters) {
+  for (char c : characters) writeCharacter(static_cast<std::uint8_t>(c));
+}
+
+void PrintTarget::writeBlanks(int count) {
+  for (; count > 0; count -= lineWidth) writeRun(blanks.substr(0, static_cast<std::size_t>(std::min(count, lineWidth))));
 }
 
 void PrintTarget::printItem(std::string_view text, Ending ending) {
   const int length = static_cast<int>(text.size());
   if (length > lineWidth + 1 - column() && column() != 1) lineEnd();
-  writeCharacters(text);
+  writeRun(text);
   applyEnding(ending);
 }
 
@@ -26,7 +38,7 @@ void PrintTarget::applyEnding(Ending ending) {
       if (k + zoneWidth > lineWidth + 1 - column() && column() != 1) {
         lineEnd();
       } else {
-        for (int i = 0; i < k; ++i) writeCharacter(' ');
+        writeBlanks(k);
       }
       return;
     }
@@ -40,7 +52,7 @@ void PrintTarget::printNumber(int value, Ending ending) { printItem(numberText(v
 void PrintTarget::printNumber(float value, Ending ending) { printItem(numberText(value) + " ", ending); }
 
 void PrintTarget::printMasked(std::string_view mask, double value, Ending ending) {
-  writeCharacters(maskedText(mask, value));
+  writeRun(maskedText(mask, value));
   applyEnding(ending);
 }
 
@@ -48,12 +60,12 @@ void PrintTarget::tabTo(int n) {
   if (n < 1) n = 1;
   const int target = (n - 1) % lineWidth + 1;
   if (column() > target) lineEnd();
-  while (column() < target) writeCharacter(' ');
+  writeBlanks(target - column());
 }
 
 void PrintTarget::skipColumns(int n) {
   if (n < 0) n = 0;
-  for (int i = 0; i < n % lineWidth; ++i) writeCharacter(' ');
+  writeBlanks(n % lineWidth);
 }
 
 }  // namespace console

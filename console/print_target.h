@@ -1,7 +1,8 @@
 #pragma once
 // The print-item rules shared by the screen and the printer line: the fit rule, print
 // zones, tabs and column skips. A target only needs a column, a way to write one
-// character and a line end.
+// character and a line end; one that can store a whole run of characters at once says so
+// through writeRun.
 
 #include <cstdint>
 #include <string_view>
@@ -22,6 +23,8 @@ class PrintTarget {
   // Writes one character at the column, wrapping first when the column is 81.
   virtual void writeCharacter(std::uint8_t character) = 0;
   virtual void lineEnd() = 0;
+  // The characters one after another, exactly as writeCharacter would write them.
+  virtual void writeRun(std::string_view characters);
 
   void printText(std::string_view text, Ending ending = Ending::none);
   // A 16-bit integer item: its number text and one blank.
@@ -37,7 +40,7 @@ class PrintTarget {
  protected:
   void printItem(std::string_view text, Ending ending);
   void applyEnding(Ending ending);
-  void writeCharacters(std::string_view text);
+  void writeBlanks(int count);
 };
 
 }  // namespace console

@@ -29,6 +29,16 @@ void TextScreen::setAttribute(int row, int column, std::uint8_t attr) {
   bytes_[static_cast<std::size_t>(offset(row, column) + 1)] = attr;
 }
 
+void TextScreen::putRun(int row, int column, std::string_view characters, std::uint8_t attr) {
+  if (characters.empty()) return;
+  assert(column + static_cast<int>(characters.size()) - 1 <= columns);
+  std::uint8_t* cell = bytes_.data() + offset(row, column);
+  for (const char c : characters) {
+    *cell++ = static_cast<std::uint8_t>(c);
+    *cell++ = attr;
+  }
+}
+
 void TextScreen::fill(std::uint8_t ch, std::uint8_t attr) {
   for (std::size_t i = 0; i < bytes_.size(); i += 2) {
     bytes_[i] = ch;

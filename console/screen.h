@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -28,6 +29,9 @@ class TextScreen {
   std::uint8_t attribute(int row, int column) const;
   void put(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void setAttribute(int row, int column, std::uint8_t attribute);
+  // The characters into one row from `column` on, all in one attribute; the run must end
+  // within the row (asserted).
+  void putRun(int row, int column, std::string_view characters, std::uint8_t attribute);
 
   void fill(std::uint8_t character, std::uint8_t attribute);
   // Moves rows first+1..last up one row and blanks row `last` in the given attribute.

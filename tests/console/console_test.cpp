@@ -103,6 +103,41 @@ TEST_F(PrintRules, AWrapPastColumn80OnRow25ContinuesOnRow24) {
   expectCursor(24, 2);
 }
 
+// A run of characters stored at once lands exactly where the same characters written one
+// at a time land: wraps from any column, the scroll on rows 24 and 25, and the text cells
+// of the graphics screen alike.
+TEST_F(PrintRules, ARunOfCharactersLandsWhereSingleCharactersLand) {
+  std::string run;
+  for (int k = 0; k < 230; ++k) run.push_back(static_cast<char>('!' + k % 90));
+  struct Start {
+    int row, column;
+    bool graphics;
+  };
+  for (const Start start : {Start{3, 1, false}, Start{3, 41, false}, Start{23, 79, false}, Start{25, 80, false},
+                            Start{24, 2, true}}) {
+    ScriptedDevice otherDevice;
+    Console single(otherDevice);
+    device.setGraphics(true);
+    otherDevice.setGraphics(true);
+    for (Console* target : {&console, &single}) {
+      if (start.graphics) target->enterGraphicsScreen();
+      target->screen() = console.screen();
+      target->setColours(14, 1);
+      target->moveCursor(start.row, start.column);
+    }
+    console.writeRun(run);
+    for (const char c : run) single.writeCharacter(static_cast<std::uint8_t>(c));
+    const std::string where = "from row " + std::to_string(start.row) + ", column " + std::to_string(start.column);
+    EXPECT_TRUE(console.screen() == single.screen()) << where;
+    if (start.graphics) {
+      EXPECT_TRUE(console.graphics() == single.graphics()) << where;
+    }
+    EXPECT_EQ(console.row(), single.row()) << where;
+    EXPECT_EQ(console.column(), single.column()) << where;
+    if (start.graphics) console.leaveGraphicsScreen();
+  }
+}
+
 struct FitCase {
   int column;
   std::string text;

@@ -24,31 +24,41 @@ void adoptNewWeights(Tutor& tutor) {
   adoptWeights(tutor);
 }
 
-void loadStandardWeights(Tutor& tutor) {
+namespace {
+
+// Keys "8" and "9": `newWeights` puts the weights in place, they become the saved state,
+// and the notice says so.
+template <typename NewWeights>
+[[noreturn]] void replaceWeights(Tutor& tutor, NewWeights newWeights, const PlacedText& first,
+                                 const PlacedText& second) {
   console::Console& console = tutor.console;
   panelNoticeBox(console);
   pleaseWait(console);
-  setStandardWeights(tutor.network);
+  newWeights();
   adoptNewWeights(tutor);
   messageBox(console);
-  printAt(console, 12, 27, "STANDARD WEIGHTS LOADED AND");
-  printAt(console, 14, 27, "  GRAPHICS FILES CLEARED");
+  printAt(console, first.row, first.column, first.text);
+  printAt(console, second.row, second.column, second.text);
   console.waitAnyKey();
   returnToMainMenu();
 }
 
+}  // namespace
+
+void loadStandardWeights(Tutor& tutor) {
+  replaceWeights(
+      tutor, [&] { setStandardWeights(tutor.network); }, {12, 27, "STANDARD WEIGHTS LOADED AND"},
+      {14, 27, "  GRAPHICS FILES CLEARED"});
+}
+
 void randomizeWeights(Tutor& tutor) {
-  console::Console& console = tutor.console;
-  panelNoticeBox(console);
-  pleaseWait(console);
-  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
-  drawRandomWeights(tutor.network);
-  adoptNewWeights(tutor);
-  messageBox(console);
-  printAt(console, 12, 30, "WEIGHTS RANDOMIZED AND");
-  printAt(console, 14, 30, "GRAPHICS FILES CLEARED");
-  console.waitAnyKey();
-  returnToMainMenu();
+  replaceWeights(
+      tutor,
+      [&] {
+        tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+        drawRandomWeights(tutor.network);
+      },
+      {12, 30, "WEIGHTS RANDOMIZED AND"}, {14, 30, "GRAPHICS FILES CLEARED"});
 }
 
 void loadWeightFile(Tutor& tutor) {

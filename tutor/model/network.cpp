@@ -34,11 +34,11 @@ float transfer(double sum) {
   return storeSingle(1.0 / (e + 1.0), "transfer");
 }
 
-void forwardPass(Network& n, const Patterns& patterns, int p) {
-  if (p < 1 || p > patternCount) {
-    throw console::Failure(console::Failure::Kind::fault, "Illegal function call",
-                           "forwardPass (" + std::to_string(p) + ")");
-  }
+namespace {
+
+// The steps as written, one check at every store: each failure names its place.
+
+void checkedForwardPass(Network& n, const Patterns& patterns, int p) {
   for (int i = 1; i <= 3; ++i) n.inputTransfer[i] = patterns.inputPattern[p][i];
   n.inputTransfer[4] = 1;
 
@@ -64,7 +64,7 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
   }
 }
 
-void learningStep(Network& n) {
+void checkedLearningStep(Network& n) {
   for (int o = 1; o <= outputCount; ++o) {
     const double y = n.outputTransfer[o];
     for (int m = 1; m <= middleCount; ++m) {
@@ -90,6 +90,159 @@ void learningStep(Network& n) {
           storeSingle((t - t * t) * n.changeSum[m] * n.inputTransfer[i], "learningStep inputLayerChange");
       n.inputLayerWeight[i][m] = storeSingle(static_cast<double>(n.inputLayerWeight[i][m]) + n.inputLayerChange[i][m],
                                              "learningStep inputLayerWeight");
+    }
+  }
+}
+
+// A value that single precision cannot hold (NaN included).
+bool unstorable(double value) { return !(std::fabs(value) <= static_cast<double>(FLT_MAX)); }
+
+// transfer() without its checks: an exponential that overflows only sets `unfit`.
+float fastTransfer(float sum, bool& unfit) {
+  const double e = std::exp(-static_cast<double>(sum));
+  unfit |= !std::isfinite(e);
+  return static_cast<float>(1.0 / (e + 1.0));
+}
+
+}  // namespace
+
+// The two steps below compute every value with the same operations in the same order as
+// the checked steps above, value by value, but with the loops turned so that the inner
+// loop runs across independent neurons, the exponentials of a layer one after another,
+// and one test of all the results in place of a branch at every store. Each works on
+// copies and stores them only when all fit; otherwise it runs the checked step on the
+// untouched values, which fails at the value that does not fit and names it.
+
+void forwardPass(Network& n, const Patterns& patterns, int p) {
+  if (p < 1 || p > patternCount) {
+    throw console::Failure(console::Failure::Kind::fault, "Illegal function call",
+                           "forwardPass (" + std::to_string(p) + ")");
+  }
+  constexpr int middle = middleCount - 1;
+  float in[inputCount];
+  for (int i = 0; i < 3; ++i) in[i] = patterns.inputPattern[p][i + 1];
+  in[3] = 1;
+  bool unfit = false;
+
+  float ms[middle] = {};
+  for (int i = 0; i < inputCount; ++i) {
+    const double x = in[i];
+    const float* w = &n.inputLayerWeight[i + 1][1];
+    for (int m = 0; m < middle; ++m) {
+      const double v = x * w[m] + ms[m];
+      unfit |= unstorable(v);
+      ms[m] = static_cast<float>(v);
+    }
+  }
+  float mt[middleCount];
+  for (int m = 0; m < middle; ++m) mt[m] = fastTransfer(ms[m], unfit);
+  mt[middle] = 1;
+
+  float os[outputCount] = {};
+  for (int m = 0; m < middleCount; ++m) {
+    const double x = mt[m];
+    const float* w = &n.outputLayerWeight[m + 1][1];
+    for (int o = 0; o < outputCount; ++o) {
+      const double v = x * w[o] + os[o];
+      unfit |= unstorable(v);
+      os[o] = static_cast<float>(v);
+    }
+  }
+  float ot[outputCount];
+  float oe[outputCount];
+  for (int o = 0; o < outputCount; ++o) ot[o] = fastTransfer(os[o], unfit);
+  for (int o = 0; o < outputCount; ++o) {
+    const double v = static_cast<double>(patterns.targetPattern[p][o + 1]) - ot[o];
+    unfit |= unstorable(v);
+    oe[o] = static_cast<float>(v);
+  }
+
+  if (unfit) {
+    checkedForwardPass(n, patterns, p);
+    return;
+  }
+  for (int i = 0; i < inputCount; ++i) n.inputTransfer[i + 1] = in[i];
+  for (int m = 0; m < middle; ++m) n.middleSum[m + 1] = ms[m];
+  for (int m = 0; m < middleCount; ++m) n.middleTransfer[m + 1] = mt[m];
+  for (int o = 0; o < outputCount; ++o) {
+    n.outputSum[o + 1] = os[o];
+    n.outputTransfer[o + 1] = ot[o];
+    n.outputError[o + 1] = oe[o];
+  }
+}
+
+void learningStep(Network& n) {
+  constexpr int middle = middleCount - 1;
+  bool unfit = false;
+
+  // (y - y^2) x 4 x error, the part of each output change that does not depend on m.
+  double slope[outputCount];
+  for (int o = 0; o < outputCount; ++o) {
+    const double y = n.outputTransfer[o + 1];
+    slope[o] = (y - y * y) * 4 * n.outputError[o + 1];
+  }
+  float oc[middleCount][outputCount];
+  float ow[middleCount][outputCount];
+  for (int m = 0; m < middleCount; ++m) {
+    const double t = n.middleTransfer[m + 1];
+    const float* w = &n.outputLayerWeight[m + 1][1];
+    for (int o = 0; o < outputCount; ++o) {
+      const double change = slope[o] * t;
+      unfit |= unstorable(change);
+      oc[m][o] = static_cast<float>(change);
+      const double weight = static_cast<double>(w[o]) + oc[m][o];
+      unfit |= unstorable(weight);
+      ow[m][o] = static_cast<float>(weight);
+    }
+  }
+
+  float cs[middle];
+  for (int m = 0; m < middle; ++m) {
+    float sum = 0;
+    for (int o = 0; o < outputCount; ++o) {
+      const double v = oc[m][o] * fourSevenths + sum;
+      unfit |= unstorable(v);
+      sum = static_cast<float>(v);
+    }
+    cs[m] = sum;
+  }
+
+  // (t - t^2) x changeSum, the part of each input change that does not depend on i.
+  double spread[middle];
+  for (int m = 0; m < middle; ++m) {
+    const double t = n.middleTransfer[m + 1];
+    spread[m] = (t - t * t) * cs[m];
+  }
+  float ic[inputCount][middle];
+  float iw[inputCount][middle];
+  for (int i = 0; i < inputCount; ++i) {
+    const double x = n.inputTransfer[i + 1];
+    const float* w = &n.inputLayerWeight[i + 1][1];
+    for (int m = 0; m < middle; ++m) {
+      const double change = spread[m] * x;
+      unfit |= unstorable(change);
+      ic[i][m] = static_cast<float>(change);
+      const double weight = static_cast<double>(w[m]) + ic[i][m];
+      unfit |= unstorable(weight);
+      iw[i][m] = static_cast<float>(weight);
+    }
+  }
+
+  if (unfit) {
+    checkedLearningStep(n);
+    return;
+  }
+  for (int m = 0; m < middleCount; ++m) {
+    for (int o = 0; o < outputCount; ++o) {
+      n.outputLayerChange[m + 1][o + 1] = oc[m][o];
+      n.outputLayerWeight[m + 1][o + 1] = ow[m][o];
+    }
+  }
+  for (int m = 0; m < middle; ++m) n.changeSum[m + 1] = cs[m];
+  for (int i = 0; i < inputCount; ++i) {
+    for (int m = 0; m < middle; ++m) {
+      n.inputLayerChange[i + 1][m + 1] = ic[i][m];
+      n.inputLayerWeight[i + 1][m + 1] = iw[i][m];
     }
   }
 }

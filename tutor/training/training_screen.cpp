@@ -1,8 +1,12 @@
 #include "tutor/training/training_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,26 +91,66 @@ void increment(std::int16_t& counter) {
   counter = static_cast<std::int16_t>(counter + 1);
 }
 
+// Twenty blanks, then twenty bars: every bar is a window of it, so a pattern's bars are
+// drawn without building a string.
+constexpr std::string_view blanksThenBars =
+    "                    \xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2";
+static_assert(blanksThenBars.size() == 40 && blanksThenBars[19] == ' ' && blanksThenBars[20] == bar);
+
+// `length` cells, the last `filled` of them bars.
+std::string_view barRun(int length, int filled) {
+  return blanksThenBars.substr(static_cast<std::size_t>(20 - length + filled), static_cast<std::size_t>(length));
+}
+
+// What one field of the live screen shows. Only the run draws into its fields while it
+// runs, so a field whose value is unchanged already shows it and is not drawn again.
+template <typename T>
+class Shown {
+ public:
+  // True, remembering `value`, when the field does not show it yet.
+  bool changesTo(T value) {
+    if (shown_ == value) return false;
+    shown_ = value;
+    return true;
+  }
+
+ private:
+  std::optional<T> shown_;
+};
+
+// The bars (as their counts of filled cells) and the counter values a run has drawn.
+struct LiveFields {
+  std::array<Shown<int>, outputCount + 1> inputBar, outputBar, targetBar;
+  Shown<int> patternNumber, trainingCycle, answer, trueThisCycle, trueLastCycle, truthCycle;
+  Shown<std::uint32_t> averageError;  // the value's bits
+};
+
 // Each pattern redraws only these: the bars of the seven rows and the counter values.
-void drawBars(Tutor& tutor, int p, bool monochrome) {
+void drawBars(Tutor& tutor, LiveFields& fields, int p, bool monochrome) {
   console::Console& console = tutor.console;
   const Network& n = tutor.network;
   console.setColours(15, 0, 1);
   for (int o = 1; o <= outputCount; ++o) {
     const int row = 6 + 2 * o;
-    console.setColours(displayColour(outputNeurons[o].colour, monochrome));
-    if (o <= 3) {
-      console.moveCursor(row, 9);
-      console.printText(std::string(19, n.inputTransfer[o] == 1 ? bar : ' '));
-    }
+    const bool input = o <= 3 && fields.inputBar[o].changesTo(n.inputTransfer[o] == 1 ? 19 : 0);
     const int filled =
         std::clamp(static_cast<int>(std::floor(static_cast<double>(n.outputTransfer[o]) * 20 + 0.5)), 0, 20);
-    std::string output(20, ' ');
-    for (int k = 20 - filled; k < 20; ++k) output[static_cast<std::size_t>(k)] = bar;
-    console.moveCursor(row, 31);
-    console.printText(output);
-    console.moveCursor(row, 59);
-    console.printText(std::string(20, tutor.patterns.targetPattern[p][o] == 1 ? bar : ' '));
+    const bool output = fields.outputBar[o].changesTo(filled);
+    const bool target = fields.targetBar[o].changesTo(tutor.patterns.targetPattern[p][o] == 1 ? 20 : 0);
+    if (!input && !output && !target) continue;
+    console.setColours(displayColour(outputNeurons[o].colour, monochrome));
+    if (input) {
+      console.moveCursor(row, 9);
+      console.printText(barRun(19, n.inputTransfer[o] == 1 ? 19 : 0));
+    }
+    if (output) {
+      console.moveCursor(row, 31);
+      console.printText(barRun(20, filled));
+    }
+    if (target) {
+      console.moveCursor(row, 59);
+      console.printText(barRun(20, tutor.patterns.targetPattern[p][o] == 1 ? 20 : 0));
+    }
   }
 }
 
@@ -115,7 +159,7 @@ void printNumberAt(console::Console& console, int row, int column, int value) {
   console.printNumber(value);
 }
 
-void patternStep(Tutor& tutor, HistoryChannels& channels) {
+void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
   Counters& c = tutor.counters;
   Network& n = tutor.network;
   console::Console& console = tutor.console;
@@ -126,19 +170,21 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
   learningStep(n);
 
   const bool monochrome = monochromeDisplay(tutor);
-  drawBars(tutor, p, monochrome);
+  drawBars(tutor, fields, p, monochrome);
 
   console.setColours(15, 0, 1);
-  printNumberAt(console, 14, 20, c.patternNumber);
-  printNumberAt(console, 15, 20, c.trainingCycle);
+  if (fields.patternNumber.changesTo(c.patternNumber)) printNumberAt(console, 14, 20, c.patternNumber);
+  if (fields.trainingCycle.changesTo(c.trainingCycle)) printNumberAt(console, 15, 20, c.trainingCycle);
 
   const int w = winningOutput(n.outputTransfer);
-  console.setColours(displayColour(outputNeurons[w].colour, monochrome));
-  printAt(console, 16, 21, outputNeurons[w].answerName);
-  console.setColours(15);
+  if (fields.answer.changesTo(w)) {
+    console.setColours(displayColour(outputNeurons[w].colour, monochrome));
+    printAt(console, 16, 21, outputNeurons[w].answerName);
+    console.setColours(15);
+  }
 
   if (w == p) increment(c.trueThisCycle);
-  printNumberAt(console, 17, 20, c.trueThisCycle);
+  if (fields.trueThisCycle.changesTo(c.trueThisCycle)) printNumberAt(console, 17, 20, c.trueThisCycle);
 
   if (c.trueThisCycle == patternCount && c.truthCycle == 0) {
     c.truthCycle = c.trainingCycle;
@@ -151,9 +197,11 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
   }
 
   if (c.trainingCycle != 1) {
-    printNumberAt(console, 18, 20, c.trueLastCycle);
-    console.moveCursor(19, 21);
-    console.printMasked("#.#####", c.averageError);
+    if (fields.trueLastCycle.changesTo(c.trueLastCycle)) printNumberAt(console, 18, 20, c.trueLastCycle);
+    if (fields.averageError.changesTo(std::bit_cast<std::uint32_t>(c.averageError))) {
+      console.moveCursor(19, 21);
+      console.printMasked("#.#####", c.averageError);
+    }
   }
 
   if (p == patternCount) {
@@ -163,7 +211,7 @@ void patternStep(Tutor& tutor, HistoryChannels& channels) {
     c.trueThisCycle = 0;
   }
 
-  if (c.truthCycle != 0) printNumberAt(console, 20, 20, c.truthCycle);
+  if (c.truthCycle != 0 && fields.truthCycle.changesTo(c.truthCycle)) printNumberAt(console, 20, 20, c.truthCycle);
 
   if (p == 1) recordHistory(tutor, channels);
 }
@@ -206,6 +254,7 @@ class PatternClock {
 // false at the cycle limit.
 bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
   PatternClock clock(tutor.console, tutor.trainingPace);
+  LiveFields fields;
   Counters& c = tutor.counters;
   int firstPattern = c.patternNumber + 1;
   if (c.patternNumber == 0) {
@@ -216,7 +265,7 @@ bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
     if (firstPattern > patternCount) c.patternNumber = static_cast<std::int16_t>(firstPattern);
     for (int p = firstPattern; p <= patternCount; ++p) {
       c.patternNumber = static_cast<std::int16_t>(p);
-      patternStep(tutor, channels);
+      patternStep(tutor, fields, channels);
       if (!clock.keyAfterPattern().empty()) return true;
       if (p == patternCount) c.patternNumber = patternCount + 1;
     }

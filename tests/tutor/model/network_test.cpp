@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "console/failure.h"
+#include "support/reference_step.h"
 #include "tutor/model/patterns.h"
 
 namespace tutor {
@@ -63,53 +64,9 @@ TEST_F(NetworkTest, LearningStepFromZeroWeightsMatchesHandWorkedValues) {
   }
 }
 
-// A plain recomputation of one pattern's step: every stored value rounded to float.
-struct Reference {
-  float in[5]{}, mt[7]{}, ot[8]{}, err[8]{}, iw[5][6]{}, ow[7][8]{}, ic[5][6]{}, oc[7][8]{}, cs[6]{};
-
-  static float sigmoid(float s) { return static_cast<float>(1.0 / (std::exp(-static_cast<double>(s)) + 1.0)); }
-
-  void step(const Patterns& patterns, int p) {
-    for (int i = 1; i <= 3; ++i) in[i] = patterns.inputPattern[p][i];
-    in[4] = 1;
-    for (int m = 1; m <= 5; ++m) {
-      float sum = 0;
-      for (int i = 1; i <= 4; ++i) sum = static_cast<float>(double(in[i]) * double(iw[i][m]) + double(sum));
-      mt[m] = sigmoid(sum);
-    }
-    mt[6] = 1;
-    for (int o = 1; o <= 7; ++o) {
-      float sum = 0;
-      for (int m = 1; m <= 6; ++m) sum = static_cast<float>(double(mt[m]) * double(ow[m][o]) + double(sum));
-      ot[o] = sigmoid(sum);
-      err[o] = static_cast<float>(double(patterns.targetPattern[p][o]) - double(ot[o]));
-    }
-    for (int o = 1; o <= 7; ++o) {
-      for (int m = 1; m <= 6; ++m) {
-        const double y = ot[o];
-        const double slope = y - y * y;
-        oc[m][o] = static_cast<float>(slope * 4.0 * double(err[o]) * double(mt[m]));
-        ow[m][o] = static_cast<float>(double(ow[m][o]) + double(oc[m][o]));
-      }
-    }
-    const double factor = 0.5714286f;
-    for (int m = 1; m <= 5; ++m) {
-      cs[m] = 0;
-      for (int o = 1; o <= 7; ++o) cs[m] = static_cast<float>(double(oc[m][o]) * factor + double(cs[m]));
-    }
-    for (int m = 1; m <= 5; ++m) {
-      const double t = mt[m];
-      for (int i = 1; i <= 4; ++i) {
-        ic[i][m] = static_cast<float>((t - t * t) * double(cs[m]) * double(in[i]));
-        iw[i][m] = static_cast<float>(double(iw[i][m]) + double(ic[i][m]));
-      }
-    }
-  }
-};
-
 TEST_F(NetworkTest, LearningStepsMatchAnIndependentRecomputationBitForBit) {
   randomWeights(4321.5);
-  Reference ref;
+  testing::ReferenceStep ref;
   for (int i = 1; i <= 4; ++i)
     for (int m = 1; m <= 5; ++m) ref.iw[i][m] = network.inputLayerWeight[i][m];
   for (int m = 1; m <= 6; ++m)
@@ -228,6 +185,41 @@ TEST_F(NetworkTest, SumBeyondSinglePrecisionIsANumericFailure) {
   for (int i = 1; i <= 3; ++i) network.inputLayerWeight[i][2] = 2e38f;
   forwardPass(network, patterns, 1);  // one input: 2E+38 still fits
   EXPECT_THROW(forwardPass(network, patterns, 7), console::Failure);
+}
+
+// The step tests all its results at once; an overflow still names the value that left
+// single precision, and the values before it stand as computed.
+TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
+  struct Case {
+    const char* what;
+    int pattern;
+    void (*set)(Network&);
+    const char* place;
+  };
+  const Case cases[] = {
+      {"a middle sum far below zero", 1, [](Network& n) { n.inputLayerWeight[1][2] = -1000; }, "transfer"},
+      {"a middle sum beyond single precision", 7,
+       [](Network& n) {
+         for (int i = 1; i <= 3; ++i) n.inputLayerWeight[i][3] = 2e38f;
+       },
+       "forwardPass middleSum"},
+      {"an output sum far below zero", 2, [](Network& n) { n.outputLayerWeight[6][3] = -1000; }, "transfer"},
+      {"an output sum beyond single precision", 2,
+       [](Network& n) { n.outputLayerWeight[5][4] = n.outputLayerWeight[6][4] = 3e38f; }, "forwardPass outputSum"},
+  };
+  for (const Case& c : cases) {
+    network = {};
+    c.set(network);
+    try {
+      forwardPass(network, patterns, c.pattern);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.kind(), console::Failure::Kind::numeric) << c.what;
+      EXPECT_EQ(failure.place(), c.place) << c.what;
+    }
+    EXPECT_EQ(network.inputTransfer[4], 1.0f) << c.what;
+    EXPECT_EQ(network.middleTransfer[1], 0.5f) << c.what;
+  }
 }
 
 TEST(StoreSingle, RefusesWhatIsNotAFiniteFloat) {

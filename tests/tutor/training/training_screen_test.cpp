@@ -10,6 +10,7 @@
 #include "console/box_chars.h"
 #include "console/failure.h"
 #include "console/scripted_device.h"
+#include "support/reference_step.h"
 #include "support/working_folder.h"
 #include "tutor/model/line_format.h"
 #include "tutor/files/state_files.h"
@@ -231,7 +232,7 @@ TEST_F(TrainingRun, ResumesWithThePatternAfterTheOneLastPresented) {
 
 TEST_F(TrainingRun, HistoryHoldsOneLinePerCycleWithTheFirstErrorZero) {
   Network start;
-  drawRandomWeights(start, 1234.5);
+  drawRandomWeights(start, 100.25);
   writeState("0,0,0,0,0,0,0", start);
   const Network loaded = savedWeights();
   device.keyAfterPolls(anyKey, 48);  // read at the 49th poll: pattern 7 of cycle 7
@@ -296,6 +297,55 @@ TEST_F(TrainingRun, LimitEndingSavesPatternEightOfCycle32001AndLaterRunsStopAtOn
   EXPECT_EQ(contents("WEIGHTS"), weights);
   EXPECT_EQ(lines("STATUS"), status);
   EXPECT_EQ(text(12, 25, 56), "TRAINING CYCLES LIMITED TO 32000");
+}
+
+// A whole run from a fresh state to the limit: STATUS and WEIGHTS hold, to the last digit,
+// what a plain recomputation of its 224,000 steps and of the counters gives.
+TEST_F(TrainingRun, AWholeRunToTheLimitSavesWhatAPlainRecomputationGives) {
+  Network start;
+  drawRandomWeights(start, 100.25);
+  writeState("0,0,0,0,0,0,0", start);
+  start = savedWeights();
+
+  testing::ReferenceStep ref;
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) ref.iw[i][m] = start.inputLayerWeight[i][m];
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) ref.ow[m][o] = start.outputLayerWeight[m][o];
+  Counters expected;
+  for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
+    for (int p = 1; p <= 7; ++p) {
+      ref.step(tutor.patterns, p);
+      Vector<outputCount> transfers;
+      for (int o = 1; o <= 7; ++o) transfers[o] = ref.ot[o];
+      if (winningOutput(transfers) == p) ++expected.trueThisCycle;
+      if (expected.trueThisCycle == 7 && expected.truthCycle == 0) expected.truthCycle = static_cast<std::int16_t>(cycle);
+      for (int o = 1; o <= 7; ++o) {
+        expected.errorSum = static_cast<float>(std::fabs(double(ref.err[o])) + double(expected.errorSum));
+      }
+      if (p == 7) {
+        expected.averageError = static_cast<float>(double(expected.errorSum) / 49);
+        expected.errorSum = 0;
+        expected.trueLastCycle = expected.trueThisCycle;
+        expected.trueThisCycle = 0;
+      }
+    }
+  }
+  expected.patternNumber = 8;
+  expected.trainingCycle = trainingCycleLimit + 1;
+  ASSERT_NE(expected.truthCycle, 0) << "the recomputed run never answers all seven";
+  Network trained;
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 5; ++m) trained.inputLayerWeight[i][m] = ref.iw[i][m];
+  for (int m = 1; m <= 6; ++m)
+    for (int o = 1; o <= 7; ++o) trained.outputLayerWeight[m][o] = ref.ow[m][o];
+  writeWeightFile("EXPECTED", trained);
+
+  // A key for the limit notice after every pattern's poll and the flush; one for the truth notice.
+  device.keyAfterPolls(anyKey, 7 * trainingCycleLimit + 2).keyAfterPolls(anyKey, 2);
+  run();
+  EXPECT_EQ(contents("STATUS"), statusText(expected) + "\r\n");
+  EXPECT_EQ(contents("WEIGHTS"), contents("EXPECTED"));
 }
 
 // A STATUS at the end of the limit cycle's last pattern: the run saves pattern 9 past the

@@ -1,0 +1,55 @@
+#pragma once
+// One program started on its own 80 x 25 pseudo-terminal, as a person's terminal would run
+// it, with what the kernel counts for it: CPU time, write() calls, peak memory.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+class ProgramRun {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts `path` with `arguments` in `folder`, TERM=xterm-256color, a UTF-8 locale.
+  ProgramRun(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder);
+  // Ends the program if it still runs.
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  Clock::time_point started() const { return started_; }
+
+  // Reads what the program sends until it has sent nothing for `quiet`; answers when the
+  // last byte came (the start when none came).
+  Clock::time_point settle(std::chrono::milliseconds quiet);
+  // Types bytes, then reads the answer: the first byte within `patience`, then everything
+  // until `quiet` passes without one. False when no answer came.
+  bool typeAndSettle(std::string_view bytes, std::chrono::milliseconds quiet,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(1000));
+  void type(std::string_view bytes);
+
+  // Time on a CPU so far, in nanoseconds (its threads together).
+  long long cpuNanoseconds() const;
+  // write() and similar calls so far.
+  long long writeCalls() const;
+
+  // Ends the program (SIGTERM, then SIGKILL if it lingers); answers its peak resident
+  // memory in kilobytes.
+  long finish();
+
+ private:
+  // Reads what is there within `wait`; false when nothing came.
+  bool readSome(std::chrono::milliseconds wait);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  Clock::time_point started_;
+  Clock::time_point lastByte_;
+};
+
+}  // namespace bench
