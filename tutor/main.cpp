@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     // dendra has no F-keys: Esc and then a menu key, however quick, are both keys.
     console::TerminalOptions terminal;
     terminal.escapePrefix = console::EscapePrefix::twoKeys;
+    terminal.graphics = line.options.graphics;
     device = console::TerminalDevice::open(terminal);
     console::Console console(*device);
     tutor::Tutor tutor(console);

@@ -542,14 +542,19 @@ TEST_F(Dendra, NumericalAnalysisOpensAfterOnePatternAndShowsItsTransferValues) {
   EXPECT_FALSE(session().capture().contains("NUMERICAL ANALYSIS OF NETWORK"));
 }
 
-TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
-  prepare();
-  writeFile(folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
+// Nine cycles trained, a weight history of nine values for graph 2, the others empty.
+void writeGraphFolder(const std::filesystem::path& folder) {
+  writeFile(folder / "STATUS", "7,9,0,0,0,0,0\r\n");
   std::string weights;
   for (int i = 0; i < 62; ++i) weights += ".5\r\n";
-  writeFile(folder() / "WEIGHTS", weights);
-  for (const char* name : historyFiles) writeFile(folder() / name, "");
-  writeFile(folder() / "GRAPHS1", "1\r\n1.1\r\n1.2\r\n1.3\r\n1.4\r\n1.5\r\n1.6\r\n1.7\r\n1.8\r\n");
+  writeFile(folder / "WEIGHTS", weights);
+  for (const char* name : historyFiles) writeFile(folder / name, "");
+  writeFile(folder / "GRAPHS1", "1\r\n1.1\r\n1.2\r\n1.3\r\n1.4\r\n1.5\r\n1.6\r\n1.7\r\n1.8\r\n");
+}
+
+TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
+  prepare();
+  writeGraphFolder(folder());
   ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
   const std::string notice = session().capture().text(3, 5, 76);
 
@@ -647,6 +652,36 @@ TEST_F(Dendra, PleaseWaitReachesTheTerminalWhileWeightFilesAreWritten) {
     EXPECT_LT(notice, sent.find(c.done, from));
     ASSERT_NO_FATAL_FAILURE(backToMenu(c.done));
   }
+}
+
+// A terminal that is too small for the moment is no missing graphics adapter: the graph
+// waits behind the size notice and shows once the terminal grows.
+TEST_F(Dendra, GraphAskedForWhileTheTerminalIsTooSmallShowsOnceItGrows) {
+  prepare();
+  writeGraphFolder(folder());
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendKeys({"5"});
+  ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
+  session().resize(60, 20);
+  ASSERT_TRUE(session().waitForText("Terminal too small: 60 x 20")) << session().dump();
+  session().sendKeys({"2"});
+  session().resize(80, 25);
+  ASSERT_TRUE(session().waitForText("MAXIMUM = +1.8000")) << session().dump();
+  EXPECT_FALSE(session().capture().contains("ADAPTER ABSENT"));
+  EXPECT_EQ(session().capture().text(1), "⡏" + repeated("⠉", 78) + "⢹");
+}
+
+TEST_F(Dendra, GraphicsNoneMeansNoGraphicsAdapter) {
+  prepare();
+  writeGraphFolder(folder());
+  session().start(DENDRA_BINARY, {"--graphics=none"});
+  ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+  session().sendKeys({"Enter"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  session().sendKeys({"5"});
+  ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("COLOR GRAPHICS ADAPTER ABSENT")) << session().dump();
 }
 
 // The patterns a fresh state has been through, from the STATUS that a run saved.
