@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<console::TerminalDevice> device;
   try {
-    device = console::TerminalDevice::open();
+    // The chart never shows the graphics screen: the terminal need not be asked about it.
+    console::TerminalOptions terminal;
+    terminal.graphics = console::GraphicsMode::none;
+    device = console::TerminalDevice::open(terminal);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kemtab: %s\n", failure.what());
     return 1;

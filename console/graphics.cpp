@@ -143,4 +143,25 @@ char32_t brailleGlyph(const GraphicsScreen& screen, int row, int column) {
   return U'\u2800' + dots;
 }
 
+char32_t blockGlyph(const GraphicsScreen& screen, int row, int column, BlockSet blocks) {
+  // Quadrants by their lit parts: 1 upper left, 2 upper right, 4 lower left, 8 lower right.
+  constexpr char32_t quadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                      U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                      U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  unsigned parts = 0;
+  for (int line = 0; line < GraphicsScreen::cellSize; ++line) {
+    const unsigned bits = screen.cellLine(row, column, line);
+    const unsigned half = line < GraphicsScreen::cellSize / 2 ? 0 : 2;
+    if ((bits & 0xF0) != 0) parts |= 1u << half;
+    if ((bits & 0x0F) != 0) parts |= 2u << half;
+  }
+  switch (blocks) {
+    case BlockSet::quadrants: return quadrants[parts];
+    case BlockSet::halves: return quadrants[((parts & 3) != 0 ? 3 : 0) | ((parts & 12) != 0 ? 12 : 0)];
+    case BlockSet::whole: return parts != 0 ? U'\u2588' : U' ';
+    case BlockSet::none: break;
+  }
+  return U' ';
+}
+
 }  // namespace console

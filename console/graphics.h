@@ -66,4 +66,14 @@ class GraphicsScreen {
 // standing for a 4 x 2 pixel block and raised when any of its pixels is on.
 char32_t brailleGlyph(const GraphicsScreen& screen, int row, int column);
 
+// The block characters a font has, best first: the 2 x 2 quadrants (with the halves and
+// the full block), the upper and lower halves with the full block, the full block alone,
+// or none.
+enum class BlockSet { quadrants, halves, whole, none };
+
+// A cell's pixels as one block character of the set: each block stands for its part of
+// the cell (4 x 4 pixels for a quadrant, 8 x 4 for a half, the whole 8 x 8) and is
+// filled when any of its pixels is on. Nothing on is a blank.
+char32_t blockGlyph(const GraphicsScreen& screen, int row, int column, BlockSet blocks);
+
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "tutor/command_line.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
       {"dir", 'd', OptionArgument::required, "DIR",
        "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
        console::storeNonEmpty(options.folder, "the folder name")},
+      {"graphics", 0, OptionArgument::required, "MODE",
+       "show the graphs as MODE: sixel (an image),\nbraille, blocks (characters) or none\n"
+       "(default: auto, the best the terminal offers)",
+       [&options](std::string_view value) -> std::string {
+         const std::optional<console::GraphicsMode> mode = console::graphicsModeNamed(value);
+         if (!mode) return "the modes are auto, sixel, braille, blocks and none";
+         options.graphics = *mode;
+         return {};
+       }},
       {"pace", 0, OptionArgument::required, "N",
        "train at most N patterns a second (1 to 100000), to\nwatch it learn, e.g. 20 (default: as fast as it can)",
        storePace(options.pace)},
@@ -57,8 +67,11 @@ constexpr std::string_view details =
     "\n"
     "Exit status:\n"
     "  0  left with X\n"
-    "  1  stopped by a failure it could not recover from\n"
-    "  2  a mistake on the command line\n";
+    "  1  stopped by a failure it could not recover from, or another dendra\n"
+    "     works in the folder already\n"
+    "  2  a mistake on the command line\n"
+    "  Ctrl-C, a termination request or a hang-up during training saves the\n"
+    "  state as a key would, then ends dendra as that signal does.\n";
 
 constexpr console::ProgramText programText{"dendra", "[OPTION]...", summary, details};
 

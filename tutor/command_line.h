@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/command_options.h"
+#include "console/graphics_mode.h"
 
 namespace tutor {
 
@@ -14,6 +15,8 @@ constexpr int fastestPace = 100000;
 struct DendraOptions {
   // Where the tutor keeps its files; empty: the current folder.
   std::string folder;
+  // How the graphs reach the terminal.
+  console::GraphicsMode graphics = console::GraphicsMode::automatic;
   // At most this many patterns a second in a training run; 0: as fast as the machine allows.
   int pace = 0;
 };

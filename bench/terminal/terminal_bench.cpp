@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "console/console.h"
+#include "console/graphics.h"
+#include "console/terminal/sixel_encoder.h"
 #include "console/terminal/terminal_device.h"
 #include "pty_pair.h"
 
@@ -107,5 +109,67 @@ void idleKeyWait(benchmark::State& state) {
   state.counters["wall_seconds"] = wall / static_cast<double>(state.iterations());
 }
 BENCHMARK(idleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+
+// A full graph screen: frame, rule, the texts of both bands and the most points a history
+// holds (1000), in a zigzag so that every column of bands breaks its runs.
+console::GraphicsScreen fullGraph(int shift) {
+  console::GraphicsScreen screen;
+  const auto put = [&screen](int row, int column, std::string_view text) {
+    for (char c : text) screen.putCharacter(row, column++, static_cast<std::uint8_t>(c));
+  };
+  put(25, 3, "MINIMUM = -0.4321");
+  put(25, 66, "CYCLES = 1000");
+  put(4, 3, "MAXIMUM = +1.2345");
+  put(4, 44, "TRANSFER VALUE OF MIDDLE NEURON (1)");
+  put(2, 5, "The dendra-kemtab project. Free software under the MIT licence");
+  screen.plotPoint(0, 0);
+  screen.drawPath("R639 D199 L639 U199");
+  screen.plotPoint(0, 21);
+  screen.drawPath("R639");
+  for (int k = 1; k <= 1000; ++k) {
+    screen.plotPoint(static_cast<float>(k * 624) / 1000.0f + 5, static_cast<float>(35 + (k * 7 + shift) % 151));
+  }
+  return screen;
+}
+
+// Encoding one full graph screen as sixel for the area at a cell size; the frame budget
+// is 16 ms.
+void sixelEncodeGraph(benchmark::State& state) {
+  const int cellWidth = static_cast<int>(state.range(0));
+  const int cellHeight = static_cast<int>(state.range(1));
+  const console::Picture picture = console::composePicture(fullGraph(0));
+  console::SixelEncoder encoder;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = encoder.encode(picture, 80 * cellWidth, 25 * cellHeight).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["device_pixels"] = 80.0 * cellWidth * 25.0 * cellHeight;
+}
+BENCHMARK(sixelEncodeGraph)->Args({8, 16})->Args({10, 20})->Args({16, 32})->Unit(benchmark::kMillisecond);
+
+// The same through the device into a pseudo-terminal that answers as a VT340 with 10 x 20
+// cells: composing, encoding and sending, alternating two screens.
+void presentSixelGraph(benchmark::State& state) {
+  console::test_support::PtyPair pty(25, 80, 800, 500);
+  pty.answer("\x1b[c", {"\x1b[?63;4c"});
+  pty.answer("\x1b[6n", {"\x1b[2;2R", "\x1b[24;2R"});
+  pty.keepNoText();
+  auto device = console::TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+  const console::GraphicsScreen screens[2] = {fullGraph(0), fullGraph(1)};
+  device->presentGraphics(screens[1]);
+  std::this_thread::sleep_for(100ms);
+  pty.takeCount();
+  int which = 0;
+  for (auto _ : state) {
+    device->presentGraphics(screens[which]);
+    which ^= 1;
+  }
+  std::this_thread::sleep_for(100ms);
+  state.counters["bytes_per_present"] = static_cast<double>(pty.takeCount()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(presentSixelGraph)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,8 +28,12 @@
 #include "console/graphics.h"
 #include "console/terminal/ascii_fallback.h"
 #include "console/terminal/colour_map.h"
+#include "console/terminal/fd_write.h"
+#include "console/terminal/graphics_capability.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_diff.h"
+#include "console/terminal/sixel_encoder.h"
+#include "console/terminal/terminal_locale.h"
 #include "console/terminal/terminal_restore.h"
 #include "console/terminal/terminal_type.h"
 
@@ -48,43 +52,29 @@ CursesDevice* liveDevice = nullptr;
 volatile std::sig_atomic_t resizePending = 0;
 int wakeWriteFd = -1;
 
-void onResizeSignal() {
-  resizePending = 1;
+void wakeUp() {
   if (wakeWriteFd >= 0) {
     const char byte = 'r';
     [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);
   }
 }
 
-bool codesetIsUtf8() {
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+void onResizeSignal() {
+  resizePending = 1;
+  wakeUp();
 }
 
-// The glyphs need a UTF-8 locale: the user's when it is one, else C.UTF-8. Only the
-// character type is touched, so number formatting stays as it was.
-bool chooseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && codesetIsUtf8()) return true;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr && codesetIsUtf8()) return true;
-  }
-  std::setlocale(LC_CTYPE, "");
-  return false;
+// How long start-up waits for each round of the terminal's answers about graphics.
+constexpr std::chrono::milliseconds graphicsPatience{100};
+
+std::string cursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
 std::string capability(const char* name) {
   const char* value = ::tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
-}
-
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 void closeFd(int& fd) {
@@ -105,13 +95,19 @@ class CursesDevice final : public TerminalDevice {
   void bell() override;
   void tone(double frequency, double ticks) override;
   bool isMonochrome() const override { return mode_ == ColourMode::none; }
-  bool hasGraphics() const override { return open_ && utf8_ && mode_ != ColourMode::none && placement_.fits; }
+  // A terminal that is only too small for now still has graphics: the picture waits.
+  bool hasGraphics() const override { return open_ && graphics_ != GraphicsMode::none; }
+  GraphicsMode graphicsMode() const override { return graphics_; }
   void restore() override;
+  void holdEndingSignals(bool hold) override;
+  int endingSignal() const override { return terminal_restore::heldSignal(); }
 
  private:
   void release();
   void readInput();
-  [[noreturn]] void inputLost();
+  void inputLost();
+  // After a hang-up kept for the program, nobody sees the terminal any more.
+  bool hungUp() const { return terminal_restore::heldSignal() == SIGHUP; }
   void handleResize();
   void paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void paintAll(const TextScreen& screen, int border);
@@ -119,6 +115,11 @@ class CursesDevice final : public TerminalDevice {
   void paintNotice();
   void fillWith(int pair);
   void sendFrame();
+  void detectGraphics(GraphicsMode requested, const std::string& type);
+  PixelSize windowCell() const;
+  PixelSize cellPixels() const;
+  void presentGlyphs();
+  void presentSixel(PixelSize cell);
 
   int inputFd_;
   int outputFd_;
@@ -131,6 +132,7 @@ class CursesDevice final : public TerminalDevice {
   std::string frame_;
   termios saved_{};
   bool open_ = false;
+  bool inputGone_ = false;
   bool utf8_ = false;
   ColourMode mode_ = ColourMode::none;
   Placement placement_{false, 0, 0};
@@ -151,6 +153,20 @@ class CursesDevice final : public TerminalDevice {
   bool showingGraphics_ = false;
   std::array<char32_t, TextScreen::cellCount> paintedGlyphs_{};
   bool glyphsValid_ = false;
+
+  // How the graphics screen is shown, and what the terminal told about sixel.
+  GraphicsMode graphics_ = GraphicsMode::none;
+  bool sixelForced_ = false;
+  BlockSet blocks_ = BlockSet::quadrants;
+  PixelSize reportedCell_;
+  PixelSize sixelLimit_;
+  bool scrollsAtBottom_ = true;
+  std::string blackBackground_;
+  SixelEncoder encoder_;
+  Picture paintedPicture_{};
+  bool pictureValid_ = false;
+  // A sixel image is on the terminal, which curses knows nothing of.
+  bool sixelShown_ = false;
 
   Clock::time_point lastTone_{};
   // When the terminal was last asked for input by a poll that does not wait.
@@ -214,6 +230,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     // keypad() below switches the keys to application mode; the handlers switch it back.
     const std::string restoreBytes = capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
     terminal_restore::onResize(&onResizeSignal);
+    terminal_restore::onHeldSignal(&wakeUp);
     terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes);
 
     ::cbreak();
@@ -225,6 +242,14 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     ::leaveok(stdscr, TRUE);
     ::scrollok(stdscr, FALSE);
     ::curs_set(0);
+
+    // Ctrl-S and Ctrl-Q are keys here, not flow control that would freeze the screen.
+    termios modes{};
+    ::tcgetattr(inputFd_, &modes);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    ::tcsetattr(inputFd_, TCSANOW, &modes);
+    ::def_prog_mode();
+    terminal_restore::setResume(modes, capability("smcup") + capability("civis") + capability("smkx"));
 
     if (::has_colors()) {
       ::start_color();
@@ -258,12 +283,57 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
       if (sequence.size() > 1 && sequence[0] == '\x1b') decoder_.addSequence(sequence, key);
     }
 
+    detectGraphics(options.graphics, type);
+
     resizePending = 1;
     handleResize();
   } catch (...) {
     restore();
     throw;
   }
+}
+
+void CursesDevice::detectGraphics(GraphicsMode requested, const std::string& type) {
+  GraphicsFacts facts;
+  facts.colour = mode_ != ColourMode::none;
+  facts.utf8 = utf8_;
+  facts.linuxConsole = type == "linux" || type.starts_with("linux-");
+  sixelForced_ = requested == GraphicsMode::sixel;
+  if (facts.colour && (requested == GraphicsMode::automatic || sixelForced_)) {
+    ::doupdate();  // what curses holds back (the alternate screen) goes out before the questions
+    std::string typed;
+    const TerminalReport report =
+        queryTerminal(inputFd_, outputFd_, sixelForced_, windowCell(), LINES, graphicsPatience, typed);
+    decoder_.feed(typed, Clock::now());
+    reportedCell_ = report.cell;
+    sixelLimit_ = report.sixelLimit;
+    scrollsAtBottom_ = report.scrollsAtBottom.value_or(true);
+    facts.sixelUsable = report.listsSixel && cellPixels().known();
+  }
+  // The Linux console's font says which blocks it has; its usual font in the kernel has halves.
+  if (facts.linuxConsole) facts.blocks = consoleFontBlocks(outputFd_).value_or(BlockSet::halves);
+  graphics_ = chooseGraphics(requested, facts);
+  blocks_ = facts.blocks;
+  if (const std::string setBackground = capability("setab"); !setBackground.empty() && facts.colour) {
+    blackBackground_ = ::tiparm(setBackground.c_str(), cursesColour(mode_, 0));
+  }
+}
+
+PixelSize CursesDevice::windowCell() const {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  }
+  return {};
+}
+
+// From the window size when the terminal fills it in (it follows font changes), else
+// from the terminal's own report.
+PixelSize CursesDevice::cellPixels() const {
+  if (const PixelSize cell = windowCell(); cell.known()) return cell;
+  if (reportedCell_.known()) return reportedCell_;
+  return sixelForced_ ? assumedCell : PixelSize{};
 }
 
 void CursesDevice::release() {
@@ -384,6 +454,7 @@ void CursesDevice::handleResize() {
   placement_ = placeScreen(LINES, COLS);
   paintedValid_ = false;
   glyphsValid_ = false;
+  pictureValid_ = false;
   ::clearok(curscr, TRUE);
   if (!placement_.fits) {
     paintNotice();
@@ -398,13 +469,20 @@ void CursesDevice::handleResize() {
 }
 
 void CursesDevice::present(const TextScreen& screen, int border) {
-  if (!open_) return;
+  if (!open_ || hungUp()) return;
   handleResize();
   wanted_ = screen;
   wantedBorder_ = border;
   haveWanted_ = true;
   showingGraphics_ = false;
   glyphsValid_ = false;
+  pictureValid_ = false;
+  if (sixelShown_) {
+    // The image goes with a clear screen; curses believes it holds blanks there.
+    ::clearok(curscr, TRUE);
+    paintedValid_ = false;
+    sixelShown_ = false;
+  }
   if (!placement_.fits) return;  // the notice stands until the terminal grows
   if (!paintedValid_ || border != paintedBorder_) {
     paintAll(screen, border);
@@ -438,23 +516,37 @@ void CursesDevice::paintGlyph(int row, int column, char32_t glyph, std::uint8_t 
   }
 }
 
-// A cell holding a character shows it; any other cell shows its pixels in braille.
 void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
-  if (!open_) return;
+  if (!open_ || hungUp()) return;
   handleResize();
   wantedGraphics_ = screen;
   showingGraphics_ = true;
   paintedValid_ = false;
   if (!placement_.fits) return;
+  const PixelSize cell = cellPixels();
+  const bool withinLimit = !sixelLimit_.known() || (GraphicsScreen::columns * cell.width <= sixelLimit_.width &&
+                                                    GraphicsScreen::rows * cell.height <= sixelLimit_.height);
+  if (graphics_ == GraphicsMode::sixel && cell.known() && withinLimit) {
+    presentSixel(cell);
+  } else {
+    presentGlyphs();
+  }
+}
+
+// A cell holding a character shows it; any other cell shows its pixels in braille or
+// block characters.
+void CursesDevice::presentGlyphs() {
   constexpr std::uint8_t whiteOnBlack = makeAttribute(15, 0);
   if (!glyphsValid_) fillWith(borderPair(mode_, 0));
   for (int row = 1; row <= GraphicsScreen::rows; ++row) {
     for (int column = 1; column <= GraphicsScreen::columns; ++column) {
-      const std::optional<std::uint8_t> text = screen.text(row, column);
+      const std::optional<std::uint8_t> text = wantedGraphics_.text(row, column);
       char32_t glyph = U' ';
       if (text && *text != ' ' && *text != 0) {
         glyph = cp437ToUnicode(*text);
-      } else if (const char32_t dots = brailleGlyph(screen, row, column); dots != U'\u2800') {
+      } else if (graphics_ == GraphicsMode::blocks) {
+        glyph = blockGlyph(wantedGraphics_, row, column, blocks_);
+      } else if (const char32_t dots = brailleGlyph(wantedGraphics_, row, column); dots != U'\u2800') {
         glyph = dots;
       }
       char32_t& painted = paintedGlyphs_[static_cast<std::size_t>((row - 1) * GraphicsScreen::columns + column - 1)];
@@ -467,6 +559,34 @@ void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
   sendFrame();
 }
 
+// The whole 80 x 25 area as one image, sent again whenever the picture changes.
+void CursesDevice::presentSixel(PixelSize cell) {
+  const Picture picture = composePicture(wantedGraphics_);
+  if (pictureValid_ && picture == paintedPicture_) return;
+  if (!pictureValid_) {
+    // The text beneath goes first, and curses learns that the screen holds blanks.
+    fillWith(borderPair(mode_, 0));
+    ::wnoutrefresh(stdscr);
+    ::doupdate();
+  }
+  const int width = GraphicsScreen::columns * cell.width;
+  const int height = GraphicsScreen::rows * cell.height;
+  // The cursor and its attributes are saved around the image, so curses still knows them.
+  std::string frame = "\x1b" "7" + cursorTo(placement_.top, placement_.left);
+  frame += encoder_.encode(picture, width, height);
+  if (scrollsAtBottom_ && placement_.top + GraphicsScreen::rows >= LINES) {
+    // The image ended on the bottom line and the terminal scrolled: scroll back and draw
+    // the top text row again.
+    frame += blackBackground_ + "\x1b[T" + cursorTo(placement_.top, placement_.left);
+    frame += encoder_.encode(picture, width, height, 0, cell.height);
+  }
+  frame += "\x1b" "8";
+  writeAll(outputFd_, frame);
+  paintedPicture_ = picture;
+  pictureValid_ = true;
+  sixelShown_ = true;
+}
+
 void CursesDevice::readInput() {
   char buffer[256];
   for (;;) {
@@ -474,17 +594,23 @@ void CursesDevice::readInput() {
     const int ready = ::poll(&input, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
-    if ((input.revents & POLLIN) == 0) inputLost();  // hung up or invalid
+    if ((input.revents & POLLIN) == 0) return inputLost();  // hung up or invalid
     const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) inputLost();
+    if (n <= 0) return inputLost();
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
     if (static_cast<std::size_t>(n) < sizeof buffer) return;
   }
 }
 
-// The terminal has gone: nobody can answer a key any more, so end as a hang-up would.
+// The terminal has gone: nobody can answer a key any more, so end as a hang-up would,
+// or, while ending signals are held, let the program finish its work first.
 void CursesDevice::inputLost() {
+  inputGone_ = true;
+  if (terminal_restore::holding()) {
+    terminal_restore::keep(SIGHUP);
+    return;
+  }
   restore();
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
@@ -493,7 +619,7 @@ void CursesDevice::inputLost() {
 
 bool CursesDevice::keyWaiting() {
   if (!ready_.empty()) return true;
-  if (!open_) return false;
+  if (!open_ || inputGone_) return false;
   handleResize();
   // A training run polls after every pattern; asking the terminal at most once a
   // millisecond keeps the system call out of its loop, and no person types faster.
@@ -519,9 +645,10 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
   lastRead_ = {};
   for (;;) {
     if (keyWaiting()) return true;
+    if (terminal_restore::heldSignal() != 0) return false;
     const auto now = Clock::now();
     if (now >= deadline) return false;
-    if (!open_) {
+    if (!open_ || inputGone_) {
       std::this_thread::sleep_for(deadline - now);
       return false;
     }
@@ -532,6 +659,18 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
     ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
     lastRead_ = {};
   }
+}
+
+void CursesDevice::holdEndingSignals(bool hold) {
+  const int kept = terminal_restore::heldSignal();
+  if (hold || kept == 0 || !open_) {
+    terminal_restore::holdEndingSignals(hold);
+    return;
+  }
+  // The work is done: end as the signal would have, with the terminal given back first.
+  restore();
+  std::signal(kept, SIG_DFL);
+  std::raise(kept);
 }
 
 void CursesDevice::bell() {
@@ -598,7 +737,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalOptions& opti
   return std::make_unique<CursesDevice>(options);
 }
 
-void showAfterRestore(std::string_view message, bool waitForKey) {
+void showAfterRestore(std::string_view message, bool waitForKey, int outputFd) {
   if (liveDevice != nullptr) liveDevice->restore();
   const bool utf8 = codesetIsUtf8();
   std::string text;
@@ -610,10 +749,10 @@ void showAfterRestore(std::string_view message, bool waitForKey) {
     start = end + 1;
   }
   if (waitForKey) text += hitAnyKey;
-  writeAll(1, text);
+  writeAll(outputFd, text);
   if (waitForKey) {
     readOneKey();
-    writeAll(1, "\n");
+    writeAll(outputFd, "\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/device.h"
+#include "console/terminal/graphics_capability.h"
 #include "console/terminal/key_decoder.h"
 
 namespace console {
@@ -19,6 +20,9 @@ struct TerminalOptions {
   // What Esc followed at once by a digit or letter means: Alt+digit as F-keys, or two keys
   // for a program that has no use for F-keys.
   EscapePrefix escapePrefix = EscapePrefix::altKeys;
+  // How the graphics screen is shown: automatic asks the terminal (for at most about
+  // 100 ms) and takes the best way it offers.
+  GraphicsMode graphics = GraphicsMode::automatic;
 };
 
 class TerminalDevice : public Device {
@@ -31,12 +35,15 @@ class TerminalDevice : public Device {
 
   // Gives the terminal back now (idempotent). The device then shows and reads nothing.
   virtual void restore() = 0;
+
+  // The way the graphics screen is shown here; none when it cannot be.
+  virtual GraphicsMode graphicsMode() const = 0;
 };
 
 // After the terminal has been given back: prints `message` (code page 437 text, lines
-// separated by "\n") readably on the normal screen. With `waitForKey`, then prints
-// "Hit any key to return to system" on a new line and waits for one key. An open device
-// is restored first.
-void showAfterRestore(std::string_view message, bool waitForKey);
+// separated by "\n") readably on the normal screen, through `outputFd`. With
+// `waitForKey`, then prints "Hit any key to return to system" on a new line and waits for
+// one key. An open device is restored first.
+void showAfterRestore(std::string_view message, bool waitForKey, int outputFd = 1);
 
 }  // namespace console

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -96,6 +98,36 @@ TEST(GraphicsScreenTest, BrailleDotsFollowTheUnicodeOrder) {
   screen.setPixel(0, 7);  // left, dot row 3: dot 7
   screen.setPixel(7, 0);  // right, dot row 0: dot 4
   EXPECT_EQ(brailleGlyph(screen, 1, 1), U'\u2848');
+}
+
+TEST(GraphicsScreenTest, BlockGlyphsFillEachPartWithAnyPixelOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> pixels;  // within the cell at row 3, column 5
+    char32_t quadrants, halves, whole;
+  };
+  const Case cases[] = {
+      {"nothing", {}, U' ', U' ', U' '},
+      {"upper left corner", {{0, 0}}, U'\u2598', U'\u2580', U'\u2588'},
+      {"lower right corner", {{7, 7}}, U'\u2597', U'\u2584', U'\u2588'},
+      {"upper right, last row of the upper half", {{4, 3}}, U'\u259D', U'\u2580', U'\u2588'},
+      {"lower left, first row of the lower half", {{3, 4}}, U'\u2596', U'\u2584', U'\u2588'},
+      {"a diagonal", {{0, 0}, {7, 7}}, U'\u259A', U'\u2588', U'\u2588'},
+      {"the other diagonal", {{7, 0}, {0, 7}}, U'\u259E', U'\u2588', U'\u2588'},
+      {"left column", {{0, 0}, {0, 7}}, U'\u258C', U'\u2588', U'\u2588'},
+      {"all but the lower right", {{0, 0}, {7, 0}, {0, 7}}, U'\u259B', U'\u2588', U'\u2588'},
+      {"all four", {{1, 1}, {6, 1}, {1, 6}, {6, 6}}, U'\u2588', U'\u2588', U'\u2588'},
+  };
+  for (const Case& c : cases) {
+    GraphicsScreen screen;
+    for (const auto& [x, y] : c.pixels) screen.setPixel(4 * 8 + x, 2 * 8 + y);
+    // The neighbours stay out of it.
+    screen.setPixel(4 * 8 - 1, 2 * 8);
+    screen.setPixel(5 * 8, 3 * 8 - 1);
+    EXPECT_EQ(blockGlyph(screen, 3, 5, BlockSet::quadrants), c.quadrants) << c.name;
+    EXPECT_EQ(blockGlyph(screen, 3, 5, BlockSet::halves), c.halves) << c.name;
+    EXPECT_EQ(blockGlyph(screen, 3, 5, BlockSet::whole), c.whole) << c.name;
+  }
 }
 
 class GraphicsConsoleTest : public ::testing::Test {

@@ -29,6 +29,28 @@ TEST(DendraCommandLine, DirNamesTheFolderOfTheFiles) {
   }
 }
 
+TEST(DendraCommandLine, GraphicsChoosesHowTheGraphsAreShown) {
+  using console::GraphicsMode;
+  const std::vector<std::pair<std::vector<const char*>, GraphicsMode>> cases{
+      {{}, GraphicsMode::automatic},
+      {{"--graphics=sixel"}, GraphicsMode::sixel},
+      {{"--graphics", "braille"}, GraphicsMode::braille},
+      {{"--gr=blocks"}, GraphicsMode::blocks},
+      {{"--graphics=none"}, GraphicsMode::none},
+      {{"--graphics=none", "--graphics=auto"}, GraphicsMode::automatic},
+  };
+  for (const auto& [arguments, mode] : cases) {
+    const DendraCommandLine line = read(arguments);
+    EXPECT_TRUE(line.outcome.run) << line.outcome.standardError;
+    EXPECT_EQ(line.options.graphics, mode) << (arguments.empty() ? "" : arguments.back());
+  }
+  const DendraCommandLine wrong = read({"--graphics=ascii"});
+  EXPECT_EQ(wrong.outcome.exitStatus, 2);
+  EXPECT_NE(wrong.outcome.standardError.find("'ascii'"), std::string::npos) << wrong.outcome.standardError;
+  EXPECT_NE(wrong.outcome.standardError.find("auto, sixel, braille, blocks and none"), std::string::npos);
+  EXPECT_NE(read({"--help"}).outcome.standardOutput.find("--graphics=MODE"), std::string::npos);
+}
+
 TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
   const std::vector<std::pair<std::vector<const char*>, int>> cases{
       {{}, 0}, {{"--pace", "20"}, 20}, {{"--pace=1"}, 1}, {{"--pace", "100000"}, 100000}, {{"--pa=7"}, 7},
@@ -49,8 +71,8 @@ TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
 }
 
 TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
-  for (const std::vector<const char*>& arguments :
-       std::vector<std::vector<const char*>>{{"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--pace"}}) {
+  for (const std::vector<const char*>& arguments : std::vector<std::vector<const char*>>{
+           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}}) {
     const DendraCommandLine line = read(arguments);
     EXPECT_FALSE(line.outcome.run) << arguments.front();
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();

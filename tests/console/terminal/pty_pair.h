@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,15 +18,19 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace console::test_support {
 
 class PtyPair {
  public:
-  PtyPair(int rows, int columns) {
+  // The pixel size is what the window size ioctl tells besides rows and columns.
+  PtyPair(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     reader_ = std::thread([this] { drain(); });
   }
@@ -39,6 +44,21 @@ class PtyPair {
   PtyPair& operator=(const PtyPair&) = delete;
 
   int slave() const { return slave_; }
+
+  // From now on, each time the device sends `question`, the next of `replies` is typed
+  // back (the last one again once they run out), as a terminal answers its queries. Set
+  // before the device is opened.
+  void answer(std::string question, std::vector<std::string> replies) {
+    answers_.push_back({std::move(question), std::move(replies), 0});
+  }
+
+  // A new window size; the caller then raises SIGWINCH, as the terminal's kernel would.
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
 
   // Types bytes at the terminal.
   void type(std::string_view bytes) {
@@ -80,6 +100,20 @@ class PtyPair {
       std::lock_guard lock(mutex_);
       if (keepText_) output_.append(buffer, static_cast<std::size_t>(n));
       count_ += static_cast<std::size_t>(n);
+      if (!answers_.empty()) {
+        // A question may arrive split over two reads.
+        recent_.append(buffer, static_cast<std::size_t>(n));
+        std::size_t answered = 0;
+        for (Answer& answer : answers_) {
+          for (std::size_t at = recent_.find(answer.question); at != std::string::npos;
+               at = recent_.find(answer.question, at + 1)) {
+            type(answer.replies[std::min(answer.used++, answer.replies.size() - 1)]);
+            answered = std::max(answered, at + answer.question.size());
+          }
+        }
+        recent_.erase(0, answered);
+        if (recent_.size() > 16) recent_.erase(0, recent_.size() - 16);
+      }
       changed_.notify_all();
     }
   }
@@ -91,6 +125,13 @@ class PtyPair {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string output_;
+  std::string recent_;
+  struct Answer {
+    std::string question;
+    std::vector<std::string> replies;
+    std::size_t used;
+  };
+  std::vector<Answer> answers_;
   std::size_t count_ = 0;
   std::thread reader_;
 };

@@ -10,6 +10,9 @@
 #include <cstdlib>
 
 #include "console/failure.h"
+#include "console/graphics.h"
+#include "console/terminal/sixel_encoder.h"
+#include "sixel_decoder.h"
 #include "pty_pair.h"
 
 namespace console {
@@ -94,11 +97,28 @@ TEST_F(DeviceOnPty, ReadsKeysTypedAtTheTerminal) {
 TEST_F(DeviceOnPty, SmallTerminalGetsTheNoticeAndNoCells) {
   open(20, 60);
   EXPECT_NE(pty_->take().find("Terminal too small: 60 x 20"), std::string::npos);
-  EXPECT_FALSE(device_->hasGraphics());
   TextScreen screen;
   screen.fill('#', 0x07);
   device_->present(screen, 0);
   EXPECT_EQ(pty_->take().find('#'), std::string::npos);
+}
+
+// Being too small for now is no missing graphics display: the graph waits for the size.
+TEST_F(DeviceOnPty, GraphicsAskedForWhileTooSmallShowOnceTheTerminalGrows) {
+  open(20, 60);
+  EXPECT_TRUE(device_->hasGraphics());
+  GraphicsScreen graphics;
+  graphics.putCharacter(1, 1, 'G');
+  graphics.setPixel(639, 199);
+  device_->presentGraphics(graphics);
+  EXPECT_EQ(pty_->take().find('G'), std::string::npos);
+
+  pty_->resize(25, 80);
+  std::raise(SIGWINCH);
+  EXPECT_FALSE(device_->waitForInput(30ms));  // the device takes the new size while it waits
+  const std::string shown = pty_->take();
+  EXPECT_NE(shown.find('G'), std::string::npos);
+  EXPECT_NE(shown.find("\xe2\xa2\x80"), std::string::npos) << ::testing::PrintToString(shown);  // U+2880, dot 8
 }
 
 TEST_F(DeviceOnPty, WhatTheTerminalCanShow) {
@@ -111,8 +131,148 @@ TEST_F(DeviceOnPty, WhatTheTerminalCanShow) {
     open(25, 80, c.type);
     EXPECT_EQ(device_->isMonochrome(), c.monochrome) << c.type;
     EXPECT_EQ(device_->hasGraphics(), c.graphics) << c.type;
+    // Nobody answers on this pty: no sixel.
+    EXPECT_EQ(device_->graphicsMode(), c.graphics ? GraphicsMode::braille : GraphicsMode::none) << c.type;
     TearDown();
   }
+}
+
+// A terminal that answers as a VT340 would, with the pixel size in the window size.
+class SixelTerminal : public ::testing::Test {
+ protected:
+  // `cursor`: where the cursor is after the two probing images (at row 2, then on the
+  // bottom line).
+  void open(int rows, int columns, const char* attributes, std::vector<std::string> cursor,
+            GraphicsMode graphics = GraphicsMode::automatic, bool pixels = true) {
+    pty_ = std::make_unique<test_support::PtyPair>(rows, columns, pixels ? columns * 10 + 4 : 0, pixels ? rows * 20 + 4 : 0);
+    pty_->answer("\x1b[c", {attributes});
+    pty_->answer("\x1b[6n", std::move(cursor));
+    device_ = TerminalDevice::open(
+        {.inputFd = pty_->slave(), .outputFd = pty_->slave(), .terminalType = "xterm-256color", .graphics = graphics});
+    opening_ = pty_->take();
+  }
+  void TearDown() override {
+    device_.reset();
+    pty_.reset();
+  }
+  // The sixel images in what was sent, decoded, in order.
+  static std::vector<test_support::SixelImage> images(const std::string& sent) {
+    std::vector<test_support::SixelImage> found;
+    for (std::size_t at = sent.find("\x1bP"); at != std::string::npos; at = sent.find("\x1bP", at + 1)) {
+      const std::size_t end = sent.find("\x1b\\", at);
+      if (end == std::string::npos) break;
+      found.push_back(test_support::decodeSixel(std::string_view(sent).substr(at, end + 2 - at)));
+    }
+    return found;
+  }
+  static GraphicsScreen graph() {
+    GraphicsScreen screen;
+    screen.plotPoint(0, 0);
+    screen.drawPath("R639 D199 L639 U199");
+    for (int column = 3; column <= 9; ++column) screen.putCharacter(25, column, static_cast<std::uint8_t>("MINIMUM"[column - 3]));
+    return screen;
+  }
+
+  std::unique_ptr<test_support::PtyPair> pty_;
+  std::unique_ptr<TerminalDevice> device_;
+  std::string opening_;
+};
+
+TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
+  // As xterm: the cursor stays on an image's last line, and the screen scrolls when the
+  // image's last band reaches below it.
+  open(25, 80, "\x1b[?63;1;2;4;6;9c", {"\x1b[2;2R", "\x1b[24;2R"});
+  ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+  const GraphicsScreen screen = graph();
+  device_->presentGraphics(screen);
+  const std::string sent = pty_->take();
+  const auto shown = images(sent);
+  // The whole area from its top left; this terminal scrolled when the image reached its
+  // bottom line, so the top text row comes again after scrolling back.
+  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(sent.substr(0, 300));
+  EXPECT_NE(sent.find("\x1b" "7\x1b[1;1H\x1bP"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[T\x1b[1;1H\x1bP"), std::string::npos);
+  SixelEncoder encoder;
+  const Picture picture = composePicture(screen);
+  const auto whole = test_support::decodeSixel(encoder.encode(picture, 800, 500));
+  const auto top = test_support::decodeSixel(encoder.encode(picture, 800, 500, 0, 20));
+  EXPECT_EQ(shown[0].pixels, whole.pixels);
+  EXPECT_EQ(shown[1].pixels, top.pixels);
+  EXPECT_EQ(shown[0].at(799, 499), 1);  // the frame's corner
+  EXPECT_EQ(shown[0].at(20, 490), 1);   // the M of MINIMUM, 2.5 device rows a pixel
+  EXPECT_NE(sent.rfind("\x1b" "8"), std::string::npos);
+
+  // The same picture again sends nothing; a change sends the image anew.
+  device_->presentGraphics(screen);
+  EXPECT_EQ(pty_->take(), "");
+  GraphicsScreen changed = screen;
+  changed.setPixel(320, 100);
+  device_->presentGraphics(changed);
+  EXPECT_EQ(images(pty_->take()).size(), 2u);
+
+  // Back to text: the screen is cleared, image and all, and painted afresh.
+  TextScreen text;
+  text.fill('x', 0x07);
+  device_->present(text, 0);
+  const std::string back = pty_->take();
+  EXPECT_NE(back.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(back.substr(0, 200));
+  EXPECT_NE(back.find("xxxx"), std::string::npos);
+}
+
+TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
+  open(25, 80, "q\x1b[?62;4c", {"\x1b[2;2R", "\x1b[25;2R"});
+  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+  EXPECT_EQ(device_->pollKey(), Key::ordinary('q'));
+}
+
+TEST_F(SixelTerminal, PlacementFollowsWhereTheTerminalLeavesTheCursor) {
+  struct Case {
+    const char* name;
+    int rows, columns;
+    std::vector<std::string> cursor;
+    const char* start;
+    bool scrollsBack;
+  };
+  const Case cases[] = {
+      {"cursor below an image", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", true},
+      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", false},
+      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", false},
+  };
+  for (const Case& c : cases) {
+    open(c.rows, c.columns, "\x1b[?64;4c", c.cursor);
+    device_->presentGraphics(graph());
+    const std::string sent = pty_->take();
+    EXPECT_EQ(images(sent).size(), c.scrollsBack ? 2u : 1u) << c.name;
+    EXPECT_NE(sent.find(c.start), std::string::npos) << c.name;
+    EXPECT_EQ(sent.find("\x1b[T") != std::string::npos, c.scrollsBack) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(SixelTerminal, TheChoiceCanBeForced) {
+  // Braille asked for on a sixel terminal: no questions, braille.
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::braille);
+  EXPECT_EQ(opening_.find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
+  TearDown();
+
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::none);
+  EXPECT_FALSE(device_->hasGraphics());
+  TearDown();
+
+  // Sixel on a terminal that does not list it and tells no pixel size: a cell of 8 x 16.
+  open(25, 80, "\x1b[?1;2c", {"\x1b[3;2R"}, GraphicsMode::sixel, false);
+  ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+  device_->presentGraphics(graph());
+  const auto shown = images(pty_->take());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].width, 640);
+  EXPECT_EQ(shown[0].height, 400);
+  TearDown();
+
+  // Listed, yet the cell size is unknown: the area cannot be covered exactly.
+  open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::automatic, false);
+  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
 }
 
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {

@@ -1,0 +1,17 @@
+#pragma once
+// The 8 x 8 glyphs that the text cells of the graphics screen are drawn with when the
+// screen reaches the terminal as pixels. Our own drawing: the printable ASCII range by
+// hand, the box-drawing, shade and block range built from its lines and halves, and the
+// rest of code page 437 through its ASCII look-alikes.
+
+#include <array>
+#include <cstdint>
+
+namespace console {
+
+// Pixel rows from the top; bit 7 is the leftmost pixel, as in GraphicsScreen::cellLine.
+using GlyphRows = std::array<std::uint8_t, 8>;
+
+const GlyphRows& glyphRows(std::uint8_t character);
+
+}  // namespace console

@@ -1,0 +1,138 @@
+// The graphics screen as a sixel image, decoded again and compared pixel for pixel.
+
+#include "console/terminal/sixel_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "console/terminal/glyph_font.h"
+#include "sixel_decoder.h"
+
+namespace console {
+namespace {
+
+bool pictureLit(const Picture& picture, int x, int y) {
+  return (picture[static_cast<std::size_t>(y * 80 + x / 8)] >> (7 - x % 8) & 1) != 0;
+}
+
+// Whether device pixel `t` of `target` shows source pixel `s` of `source`: the nearest
+// one at or before it when stretching, every one whose extent overlaps it when shrinking.
+bool shows(int t, int target, int s, int source) {
+  if (target >= source) return s == t * source / target;
+  return s * target < (t + 1) * source && (s + 1) * target > t * source;
+}
+
+GraphicsScreen sampleScreen() {
+  GraphicsScreen screen;
+  screen.plotPoint(0, 0);
+  screen.drawPath("R639 D199 L639 U199");
+  screen.plotPoint(0, 21);
+  screen.drawPath("R639");
+  unsigned seed = 12345;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    screen.setPixel(static_cast<int>(seed >> 8) % 640, static_cast<int>(seed >> 20) % 200);
+  }
+  for (int column = 3; column <= 12; ++column) screen.putCharacter(25, column, static_cast<std::uint8_t>("MINIMUM = "[column - 3]));
+  screen.putCharacter(4, 1, 0xC9);
+  // Drawn after the characters, through them.
+  screen.plotPoint(0, 199);
+  screen.drawPath("R639");
+  return screen;
+}
+
+TEST(SixelPicture, TextCellsShowTheirGlyphsAndOtherCellsTheirPixels) {
+  GraphicsScreen screen = sampleScreen();
+  const Picture picture = composePicture(screen);
+  for (int line = 0; line < 7; ++line) {
+    EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + line) * 80 + 2)], glyphRows('M')[static_cast<std::size_t>(line)]);
+    EXPECT_EQ(picture[static_cast<std::size_t>((10 * 8 + line) * 80 + 40)], screen.cellLine(11, 41, line));
+  }
+  // The line drawn after the text runs through its glyphs' empty bottom row.
+  EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + 7) * 80 + 2)], 0xFF);
+  EXPECT_EQ(picture[static_cast<std::size_t>((24 * 8 + 6) * 80 + 10)], 0);  // the blank after "MINIMUM"
+  EXPECT_TRUE(pictureLit(picture, 0, 0));
+  EXPECT_TRUE(pictureLit(picture, 639, 21));
+}
+
+TEST(GlyphFont, PrintableCharactersAreDistinctAndLinesReachTheEdges) {
+  std::set<GlyphRows> seen;
+  for (int c = 0x21; c < 0x7F; ++c) {
+    const GlyphRows& rows = glyphRows(static_cast<std::uint8_t>(c));
+    EXPECT_NE(rows, GlyphRows{}) << "character " << c;
+    EXPECT_TRUE(seen.insert(rows).second) << "character " << char(c) << " looks like another";
+  }
+  EXPECT_EQ(glyphRows(' '), GlyphRows{});
+  EXPECT_EQ(glyphRows(0), GlyphRows{});
+  // A horizontal line and a cross join their neighbours on every side.
+  EXPECT_EQ(glyphRows(0xC4)[3], 0xFF);
+  for (int line = 0; line < 8; ++line) {
+    EXPECT_NE(glyphRows(0xC5)[static_cast<std::size_t>(line)] & 0x10, 0) << line;
+    EXPECT_NE(glyphRows(0xBA)[static_cast<std::size_t>(line)] & 0x28, 0) << line;  // both lines of ║
+  }
+  EXPECT_EQ(glyphRows(0xDB), (GlyphRows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  // Accented letters borrow their base letter.
+  EXPECT_EQ(glyphRows(0x82), glyphRows('e'));
+}
+
+TEST(SixelEncoder, DecodesToThePictureAtEveryScale) {
+  struct Case {
+    int width, height, firstRow, rowCount;
+  };
+  const Case cases[] = {
+      {640, 200, 0, 200},   // one to one
+      {800, 500, 0, 500},   // 10 x 20 cells: stretched unevenly both ways
+      {1280, 400, 0, 400},  // twice
+      {480, 325, 0, 325},   // 6 x 13 cells: narrower than the screen
+      {560, 150, 0, 150},   // shrunk both ways
+      {800, 500, 480, 20},  // the top text row alone, as redrawn after a scroll
+      {800, 500, 0, 20},
+  };
+  const Picture picture = composePicture(sampleScreen());
+  SixelEncoder encoder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " rows " << c.firstRow << "+" << c.rowCount);
+    const test_support::SixelImage image =
+        test_support::decodeSixel(encoder.encode(picture, c.width, c.height, c.firstRow, c.rowCount));
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.rowCount);
+    const auto sources = [](int target, int source) {
+      std::vector<std::vector<int>> shown(static_cast<std::size_t>(target));
+      for (int t = 0; t < target; ++t) {
+        for (int s = 0; s < source; ++s) {
+          if (shows(t, target, s, source)) shown[static_cast<std::size_t>(t)].push_back(s);
+        }
+      }
+      return shown;
+    };
+    const auto columnSources = sources(c.width, 640);
+    const auto rowSources = sources(c.height, 200);
+    int wrong = 0;
+    for (int y = 0; y < c.rowCount && wrong < 5; ++y) {
+      for (int x = 0; x < c.width && wrong < 5; ++x) {
+        bool lit = false;
+        for (int sy : rowSources[static_cast<std::size_t>(c.firstRow + y)]) {
+          for (int sx : columnSources[static_cast<std::size_t>(x)]) lit = lit || pictureLit(picture, sx, sy);
+        }
+        if (image.at(x, y) != (lit ? 1 : 0)) {
+          ++wrong;
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << image.at(x, y) << ", expected " << lit;
+        }
+      }
+    }
+  }
+}
+
+TEST(SixelEncoder, RunsOfOneSixelAreRepeatedNotSpelledOut) {
+  SixelEncoder encoder;
+  const Picture blank{};
+  const std::string_view text = encoder.encode(blank, 800, 500);
+  // 84 bands of one black run each, and the frame of the sequence.
+  EXPECT_LT(text.size(), 84u * 12 + 64) << text.substr(0, 200);
+  const test_support::SixelImage image = test_support::decodeSixel(text);
+  EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), 0), 800 * 500);
+}
+
+}  // namespace
+}  // namespace console
