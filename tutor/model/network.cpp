@@ -1,5 +1,6 @@
 #include "tutor/model/network.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <chrono>
@@ -109,7 +110,7 @@ float fastTransfer(float sum, bool& unfit) {
 // The two steps below compute every value with the same operations in the same order as
 // the checked steps above, value by value, but with the loops turned so that the inner
 // loop runs across independent neurons, the exponentials of a layer one after another,
-// and one test of all the results in place of a branch at every store. Each works on
+// and the largest result tested once in place of a branch at every store. Each works on
 // copies and stores them only when all fit; otherwise it runs the checked step on the
 // untouched values, which fails at the value that does not fit and names it.
 
@@ -123,6 +124,7 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
   for (int i = 0; i < 3; ++i) in[i] = patterns.inputPattern[p][i + 1];
   in[3] = 1;
   bool unfit = false;
+  double largest = 0;
 
   float ms[middle] = {};
   for (int i = 0; i < inputCount; ++i) {
@@ -130,7 +132,7 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
     const float* w = &n.inputLayerWeight[i + 1][1];
     for (int m = 0; m < middle; ++m) {
       const double v = x * w[m] + ms[m];
-      unfit |= unstorable(v);
+      largest = std::max(largest, std::fabs(v));
       ms[m] = static_cast<float>(v);
     }
   }
@@ -144,7 +146,7 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
     const float* w = &n.outputLayerWeight[m + 1][1];
     for (int o = 0; o < outputCount; ++o) {
       const double v = x * w[o] + os[o];
-      unfit |= unstorable(v);
+      largest = std::max(largest, std::fabs(v));
       os[o] = static_cast<float>(v);
     }
   }
@@ -153,11 +155,11 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
   for (int o = 0; o < outputCount; ++o) ot[o] = fastTransfer(os[o], unfit);
   for (int o = 0; o < outputCount; ++o) {
     const double v = static_cast<double>(patterns.targetPattern[p][o + 1]) - ot[o];
-    unfit |= unstorable(v);
+    largest = std::max(largest, std::fabs(v));
     oe[o] = static_cast<float>(v);
   }
 
-  if (unfit) {
+  if (unfit || unstorable(largest)) {
     checkedForwardPass(n, patterns, p);
     return;
   }
@@ -173,7 +175,18 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
 
 void learningStep(Network& n) {
   constexpr int middle = middleCount - 1;
+  // With every transfer value in [0, 1] and every error in [-1, 1], as a forward pass
+  // leaves them, no change exceeds 1 and no change sum 4 in size: only a weight can fail
+  // to fit. Anything else goes the checked way.
   bool unfit = false;
+  const auto outside = [&unfit](float value, float low) { unfit |= !(value >= low && value <= 1); };
+  for (int i = 1; i <= inputCount; ++i) outside(n.inputTransfer[i], 0);
+  for (int m = 1; m <= middleCount; ++m) outside(n.middleTransfer[m], 0);
+  for (int o = 1; o <= outputCount; ++o) {
+    outside(n.outputTransfer[o], 0);
+    outside(n.outputError[o], -1);
+  }
+  double largest = 0;
 
   // (y - y^2) x 4 x error, the part of each output change that does not depend on m.
   double slope[outputCount];
@@ -187,11 +200,9 @@ void learningStep(Network& n) {
     const double t = n.middleTransfer[m + 1];
     const float* w = &n.outputLayerWeight[m + 1][1];
     for (int o = 0; o < outputCount; ++o) {
-      const double change = slope[o] * t;
-      unfit |= unstorable(change);
-      oc[m][o] = static_cast<float>(change);
+      oc[m][o] = static_cast<float>(slope[o] * t);
       const double weight = static_cast<double>(w[o]) + oc[m][o];
-      unfit |= unstorable(weight);
+      largest = std::max(largest, std::fabs(weight));
       ow[m][o] = static_cast<float>(weight);
     }
   }
@@ -200,9 +211,7 @@ void learningStep(Network& n) {
   for (int m = 0; m < middle; ++m) {
     float sum = 0;
     for (int o = 0; o < outputCount; ++o) {
-      const double v = oc[m][o] * fourSevenths + sum;
-      unfit |= unstorable(v);
-      sum = static_cast<float>(v);
+      sum = static_cast<float>(oc[m][o] * fourSevenths + sum);
     }
     cs[m] = sum;
   }
@@ -219,16 +228,14 @@ void learningStep(Network& n) {
     const double x = n.inputTransfer[i + 1];
     const float* w = &n.inputLayerWeight[i + 1][1];
     for (int m = 0; m < middle; ++m) {
-      const double change = spread[m] * x;
-      unfit |= unstorable(change);
-      ic[i][m] = static_cast<float>(change);
+      ic[i][m] = static_cast<float>(spread[m] * x);
       const double weight = static_cast<double>(w[m]) + ic[i][m];
-      unfit |= unstorable(weight);
+      largest = std::max(largest, std::fabs(weight));
       iw[i][m] = static_cast<float>(weight);
     }
   }
 
-  if (unfit) {
+  if (unfit || unstorable(largest)) {
     checkedLearningStep(n);
     return;
   }

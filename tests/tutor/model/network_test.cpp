@@ -222,6 +222,25 @@ TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
   }
 }
 
+// A forward pass leaves transfer values in [0, 1], so no learning step after one can
+// overflow; values set otherwise still fail where the step stores too large a result.
+TEST_F(NetworkTest, ALearningStepOnValuesNoForwardPassLeavesNamesItsOverflow) {
+  forwardPass(network, patterns, 3);
+  network.outputTransfer[3] = 1e20f;
+  const Network before = network;
+  try {
+    learningStep(network);
+    FAIL() << "no failure";
+  } catch (const console::Failure& failure) {
+    EXPECT_EQ(failure.kind(), console::Failure::Kind::numeric);
+    EXPECT_EQ(failure.place(), "learningStep outputLayerChange");
+  }
+  // Neurons 1 and 2 took their changes before neuron 3 failed; nothing after it did.
+  EXPECT_NE(network.outputLayerWeight[1][1], before.outputLayerWeight[1][1]);
+  EXPECT_EQ(network.outputLayerWeight[1][3], before.outputLayerWeight[1][3]);
+  EXPECT_EQ(network.inputLayerWeight[1][1], before.inputLayerWeight[1][1]);
+}
+
 TEST(StoreSingle, RefusesWhatIsNotAFiniteFloat) {
   EXPECT_EQ(storeSingle(0.1, "x"), 0.1f);
   EXPECT_EQ(storeSingle(-double(FLT_MAX), "x"), -FLT_MAX);
