@@ -1,13 +1,12 @@
 #include "chart/element_file.h"
 
-#include <sys/stat.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "console/failure.h"
+#include "console/input_file.h"
 
 namespace chart {
 
@@ -163,15 +162,8 @@ ElementFile::ElementFile(std::unique_ptr<std::FILE, Closer> file, std::string pa
     : file_(std::move(file)), path_(std::move(path)), recordCount_(recordCount) {}
 
 ElementFile ElementFile::open(const std::string& path) {
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const bool missing = errno == ENOENT;
-    throw Failure(Failure::Kind::file, missing ? "File not found" : "Path/File access error", place("opening", path));
-  }
-  // A directory opens too, and its length is no count of records.
-  struct stat status {};
-  if (::fstat(::fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-    throw Failure(Failure::Kind::file, "Path/File access error", place("opening", path));
+  // A directory or FIFO is refused: its length is no count of records.
+  std::unique_ptr<std::FILE, Closer> file(console::openInputFileOrFail(path, place("opening", path)));
   if (std::fseek(file.get(), 0, SEEK_END) != 0)
     throw Failure(Failure::Kind::file, "Device I/O error", place("opening", path));
   const long length = std::ftell(file.get());

@@ -1,13 +1,12 @@
 #include "chart/screen_image.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "console/failure.h"
+#include "console/input_file.h"
 
 namespace chart {
 
@@ -38,6 +37,10 @@ std::size_t loadScreenImage(std::span<const std::uint8_t> image, console::TextSc
     throw Failure(Failure::Kind::data, "Bad file format", where + ": not an image of the colour text screen");
 
   const auto data = image.subspan(screenImageHeaderLength);
+  if (data.size() < header.length)
+    throw Failure(Failure::Kind::data, "Bad file format",
+                  where + ": it holds " + std::to_string(data.size()) + " bytes of screen data where its header says " +
+                      std::to_string(header.length));
   auto cells = screen.bytes();
   if (header.offset >= cells.size()) return 0;
   const std::size_t count =
@@ -47,16 +50,9 @@ std::size_t loadScreenImage(std::span<const std::uint8_t> image, console::TextSc
 }
 
 std::size_t loadScreenImageFile(const std::string& path, console::TextScreen& screen) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const bool missing = errno == ENOENT;
-    throw Failure(Failure::Kind::file, missing ? "File not found" : "Path/File access error", "loading " + path);
-  }
-  struct stat status {};
-  if (::fstat(::fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-    throw Failure(Failure::Kind::file, "Path/File access error", "loading " + path);
-  // Nothing beyond the header and one screen can ever be used.
-  std::vector<std::uint8_t> image(screenImageHeaderLength + console::TextScreen::byteCount);
+  std::unique_ptr<std::FILE, FileCloser> file(console::openInputFileOrFail(path, "loading " + path));
+  // The most a header can name; the length check needs all of it.
+  std::vector<std::uint8_t> image(screenImageHeaderLength + 0xFFFF);
   const std::size_t got = std::fread(image.data(), 1, image.size(), file.get());
   if (std::ferror(file.get())) throw Failure(Failure::Kind::file, "Device I/O error", "loading " + path);
   image.resize(got);

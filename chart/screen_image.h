@@ -24,10 +24,10 @@ struct ScreenImageHeader {
 };
 
 // Copies the image's data onto the screen bytes from the offset its header names. Data
-// that would fall past the end of the screen are dropped, and an image shorter than its
-// header claims loads what it holds. A header that is incomplete or names another
-// segment than the colour text screen is a console::Failure of kind data; the marker is
-// not tested. Returns how many bytes were copied.
+// that would fall past the end of the screen are dropped. A header that is incomplete,
+// names another segment than the colour text screen, or a length that the data that follow
+// fall short of is a console::Failure of kind data naming the file; the marker is not
+// tested. Returns how many bytes were copied.
 std::size_t loadScreenImage(std::span<const std::uint8_t> image, console::TextScreen& screen,
                             const std::string& name = chartPictureFileName);
 // Reads the file and loads it; a missing file is a console::Failure (kind file, "File not found").

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -47,6 +48,32 @@ class Device {
   // Mouse: reset answers whether a mouse is there; status is read afresh each call.
   virtual bool mouseReset() { return false; }
   virtual MouseStatus mouseStatus() { return {}; }
+
+  // While held, an interrupt, a termination request or a hang-up (SIGINT, SIGTERM,
+  // SIGHUP) does not end the program at once: the device keeps it for a loop with work in
+  // hand, which asks endingSignal() and finishes that work as a person's key would. After
+  // a hang-up nothing is drawn any more. Releasing the hold with a signal kept ends the
+  // program as that signal does, the terminal given back first.
+  virtual void holdEndingSignals(bool /*hold*/) {}
+  // The signal kept while held (its number), or 0.
+  virtual int endingSignal() const { return 0; }
+};
+
+// Holds ending signals for as long as it lives; release() lets them go sooner.
+class EndingSignalHold {
+ public:
+  explicit EndingSignalHold(Device& device) : device_(&device) { device.holdEndingSignals(true); }
+  ~EndingSignalHold() {
+    if (device_ != nullptr) device_->holdEndingSignals(false);
+  }
+  EndingSignalHold(const EndingSignalHold&) = delete;
+  EndingSignalHold& operator=(const EndingSignalHold&) = delete;
+  void release() {
+    if (Device* device = std::exchange(device_, nullptr)) device->holdEndingSignals(false);
+  }
+
+ private:
+  Device* device_;
 };
 
 }  // namespace console

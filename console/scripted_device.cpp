@@ -1,6 +1,8 @@
 #include "console/scripted_device.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "console/failure.h"
 
@@ -76,6 +78,20 @@ ScriptedDevice& ScriptedDevice::answerWaitsWith(Key key) {
   return *this;
 }
 
+ScriptedDevice& ScriptedDevice::signalAfterPolls(int signal, int polls) {
+  scriptedSignal_ = signal;
+  signalPollsLeft_ = polls;
+  return *this;
+}
+
+void ScriptedDevice::holdEndingSignals(bool hold) {
+  holding_ = hold;
+  if (hold || keptSignal_ == 0) return;
+  endedBy_ = std::exchange(keptSignal_, 0);
+  // Unwinding already: the test sees the exception that is on its way.
+  if (std::uncaught_exceptions() == 0) throw SignalEnding(endedBy_);
+}
+
 Key ScriptedDevice::pollKey() {
   ++polls_;
   if (const auto failing = std::find(failingPolls_.begin(), failingPolls_.end(), polls_);
@@ -83,6 +99,7 @@ Key ScriptedDevice::pollKey() {
     failingPolls_.erase(failing);
     throw Failure(Failure::Kind::file, "Disk full", "poll " + std::to_string(polls_));
   }
+  if (holding_ && scriptedSignal_ != 0 && --signalPollsLeft_ <= 0) keptSignal_ = std::exchange(scriptedSignal_, 0);
   if (script_.empty()) return {};
   if (frontReady()) {
     Key key = script_.front().key;

@@ -21,6 +21,17 @@ class ScriptExhausted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown when the program lets go of a scripted ending signal it held: in a real terminal
+// the process would end there, so a test sees what was done before.
+class SignalEnding : public std::runtime_error {
+ public:
+  explicit SignalEnding(int signal) : std::runtime_error("ended by a signal"), signal_(signal) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
 class ScriptedDevice : public Device {
  public:
   // Keys delivered at once, in order.
@@ -38,6 +49,9 @@ class ScriptedDevice : public Device {
   // waits for any key carries on) instead of ending with ScriptExhausted.
   ScriptedDevice& answerWaitsWith(Key key);
 
+  // An ending signal that arrives with the `polls`-th key poll made while signals are held.
+  ScriptedDevice& signalAfterPolls(int signal, int polls);
+
   void watch(const TextScreen* live) { live_ = live; }
 
   void present(const TextScreen& screen, int border) override;
@@ -51,6 +65,10 @@ class ScriptedDevice : public Device {
   bool hasGraphics() const override { return graphics_; }
   bool mouseReset() override { return mousePresent_; }
   MouseStatus mouseStatus() override;
+  void holdEndingSignals(bool hold) override;
+  int endingSignal() const override { return keptSignal_; }
+  // The signal the program was ending by when it let go of the hold (0 when none).
+  int endedBySignal() const { return endedBy_; }
 
   void setMonochrome(bool on) { monochrome_ = on; }
   void setGraphics(bool on) { graphics_ = on; }
@@ -107,6 +125,11 @@ class ScriptedDevice : public Device {
   bool graphics_ = true;
   bool mousePresent_ = false;
   bool keepAll_ = true;
+  bool holding_ = false;
+  int scriptedSignal_ = 0;
+  int signalPollsLeft_ = 0;
+  int keptSignal_ = 0;
+  int endedBy_ = 0;
   std::vector<long> failingPolls_;
   std::optional<Key> waitAnswer_;
 };

@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What scripts/run needs to build the programs; the tests need more.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcups2-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libxml2-utils cups-daemon cups-client
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libxml2-utils cups-daemon cups-client
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
                xterm xvfb x11-apps xfonts-base)
 

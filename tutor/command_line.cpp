@@ -67,8 +67,11 @@ constexpr std::string_view details =
     "\n"
     "Exit status:\n"
     "  0  left with X\n"
-    "  1  stopped by a failure it could not recover from\n"
-    "  2  a mistake on the command line\n";
+    "  1  stopped by a failure it could not recover from, or another dendra\n"
+    "     works in the folder already\n"
+    "  2  a mistake on the command line\n"
+    "  Ctrl-C, a termination request or a hang-up during training saves the\n"
+    "  state as a key would, then ends dendra as that signal does.\n";
 
 constexpr console::ProgramText programText{"dendra", "[OPTION]...", summary, details};
 

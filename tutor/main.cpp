@@ -8,12 +8,14 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
 #include "tutor/command_line.h"
+#include "tutor/model/folder_lock.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/start_up.h"
@@ -24,9 +26,10 @@ namespace {
 constexpr int failureStatus = 1;
 
 int stop(console::TerminalDevice* device, const std::string& message) {
-  // The terminal first, so the message lands on the normal screen.
+  // The terminal first, so the message lands on the normal screen; on the error output,
+  // so it shows when the output goes elsewhere.
   if (device) device->restore();
-  console::showAfterRestore(message, false);
+  console::showAfterRestore(message, false, STDERR_FILENO);
   return failureStatus;
 }
 
@@ -51,6 +54,23 @@ int main(int argc, char** argv) {
   const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
   if (!line.outcome.run) return console::printOutcome(line.outcome);
   if (!line.options.folder.empty() && !enterFolder(line.options.folder)) return failureStatus;
+
+  // Two in one folder would undo each other's saves: the second one leaves before it
+  // takes the screen.
+  std::optional<tutor::FolderLock> lock;
+  try {
+    pid_t holder = 0;
+    lock = tutor::FolderLock::take(holder);
+    if (!lock) {
+      const std::string who = holder > 0 ? tutor::describeProcess(holder) : "another process";
+      std::fprintf(stderr, "dendra: this folder is in use by %s; one dendra at a time works in a folder\n",
+                   who.c_str());
+      return failureStatus;
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "dendra: cannot lock the folder: %s\n", failure.what());
+    return failureStatus;
+  }
 
   std::unique_ptr<console::TerminalDevice> device;
   try {

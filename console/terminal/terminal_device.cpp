@@ -50,12 +50,16 @@ CursesDevice* liveDevice = nullptr;
 volatile std::sig_atomic_t resizePending = 0;
 int wakeWriteFd = -1;
 
-void onResizeSignal() {
-  resizePending = 1;
+void wakeUp() {
   if (wakeWriteFd >= 0) {
     const char byte = 'r';
     [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);
   }
+}
+
+void onResizeSignal() {
+  resizePending = 1;
+  wakeUp();
 }
 
 // How long start-up waits for each round of the terminal's answers about graphics.
@@ -93,11 +97,15 @@ class CursesDevice final : public TerminalDevice {
   bool hasGraphics() const override { return open_ && graphics_ != GraphicsMode::none; }
   GraphicsMode graphicsMode() const override { return graphics_; }
   void restore() override;
+  void holdEndingSignals(bool hold) override;
+  int endingSignal() const override { return terminal_restore::heldSignal(); }
 
  private:
   void release();
   void readInput();
-  [[noreturn]] void inputLost();
+  void inputLost();
+  // After a hang-up kept for the program, nobody sees the terminal any more.
+  bool hungUp() const { return terminal_restore::heldSignal() == SIGHUP; }
   void handleResize();
   void paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void paintAll(const TextScreen& screen, int border);
@@ -118,6 +126,7 @@ class CursesDevice final : public TerminalDevice {
   int wakeReadFd_ = -1;
   termios saved_{};
   bool open_ = false;
+  bool inputGone_ = false;
   bool utf8_ = false;
   ColourMode mode_ = ColourMode::none;
   Placement placement_{false, 0, 0};
@@ -214,6 +223,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     // keypad() below switches the keys to application mode; the handlers switch it back.
     const std::string restoreBytes = capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
     terminal_restore::onResize(&onResizeSignal);
+    terminal_restore::onHeldSignal(&wakeUp);
     terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes);
 
     ::cbreak();
@@ -225,6 +235,14 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     ::leaveok(stdscr, TRUE);
     ::scrollok(stdscr, FALSE);
     ::curs_set(0);
+
+    // Ctrl-S and Ctrl-Q are keys here, not flow control that would freeze the screen.
+    termios modes{};
+    ::tcgetattr(inputFd_, &modes);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    ::tcsetattr(inputFd_, TCSANOW, &modes);
+    ::def_prog_mode();
+    terminal_restore::setResume(modes, capability("smcup") + capability("civis") + capability("smkx"));
 
     if (::has_colors()) {
       ::start_color();
@@ -413,7 +431,7 @@ void CursesDevice::handleResize() {
 }
 
 void CursesDevice::present(const TextScreen& screen, int border) {
-  if (!open_) return;
+  if (!open_ || hungUp()) return;
   handleResize();
   wanted_ = screen;
   wantedBorder_ = border;
@@ -462,7 +480,7 @@ void CursesDevice::paintGlyph(int row, int column, char32_t glyph, std::uint8_t 
 }
 
 void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
-  if (!open_) return;
+  if (!open_ || hungUp()) return;
   handleResize();
   wantedGraphics_ = screen;
   showingGraphics_ = true;
@@ -540,17 +558,23 @@ void CursesDevice::readInput() {
     const int ready = ::poll(&input, 1, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
-    if ((input.revents & POLLIN) == 0) inputLost();  // hung up or invalid
+    if ((input.revents & POLLIN) == 0) return inputLost();  // hung up or invalid
     const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) inputLost();
+    if (n <= 0) return inputLost();
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
     if (static_cast<std::size_t>(n) < sizeof buffer) return;
   }
 }
 
-// The terminal has gone: nobody can answer a key any more, so end as a hang-up would.
+// The terminal has gone: nobody can answer a key any more, so end as a hang-up would,
+// or, while ending signals are held, let the program finish its work first.
 void CursesDevice::inputLost() {
+  inputGone_ = true;
+  if (terminal_restore::holding()) {
+    terminal_restore::keep(SIGHUP);
+    return;
+  }
   restore();
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
@@ -559,7 +583,7 @@ void CursesDevice::inputLost() {
 
 bool CursesDevice::keyWaiting() {
   if (!ready_.empty()) return true;
-  if (!open_) return false;
+  if (!open_ || inputGone_) return false;
   handleResize();
   // A training run polls after every pattern; asking the terminal at most once a
   // millisecond keeps the system call out of its loop, and no person types faster.
@@ -585,9 +609,10 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
   lastRead_ = {};
   for (;;) {
     if (keyWaiting()) return true;
+    if (terminal_restore::heldSignal() != 0) return false;
     const auto now = Clock::now();
     if (now >= deadline) return false;
-    if (!open_) {
+    if (!open_ || inputGone_) {
       std::this_thread::sleep_for(deadline - now);
       return false;
     }
@@ -598,6 +623,18 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
     ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
     lastRead_ = {};
   }
+}
+
+void CursesDevice::holdEndingSignals(bool hold) {
+  const int kept = terminal_restore::heldSignal();
+  if (hold || kept == 0 || !open_) {
+    terminal_restore::holdEndingSignals(hold);
+    return;
+  }
+  // The work is done: end as the signal would have, with the terminal given back first.
+  restore();
+  std::signal(kept, SIG_DFL);
+  std::raise(kept);
 }
 
 void CursesDevice::bell() {
@@ -664,7 +701,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(const TerminalOptions& opti
   return std::make_unique<CursesDevice>(options);
 }
 
-void showAfterRestore(std::string_view message, bool waitForKey) {
+void showAfterRestore(std::string_view message, bool waitForKey, int outputFd) {
   if (liveDevice != nullptr) liveDevice->restore();
   const bool utf8 = codesetIsUtf8();
   std::string text;
@@ -676,10 +713,10 @@ void showAfterRestore(std::string_view message, bool waitForKey) {
     start = end + 1;
   }
   if (waitForKey) text += hitAnyKey;
-  writeAll(1, text);
+  writeAll(outputFd, text);
   if (waitForKey) {
     readOneKey();
-    writeAll(1, "\n");
+    writeAll(outputFd, "\n");
   }
 }
 

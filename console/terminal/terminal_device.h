@@ -41,9 +41,9 @@ class TerminalDevice : public Device {
 };
 
 // After the terminal has been given back: prints `message` (code page 437 text, lines
-// separated by "\n") readably on the normal screen. With `waitForKey`, then prints
-// "Hit any key to return to system" on a new line and waits for one key. An open device
-// is restored first.
-void showAfterRestore(std::string_view message, bool waitForKey);
+// separated by "\n") readably on the normal screen, through `outputFd`. With
+// `waitForKey`, then prints "Hit any key to return to system" on a new line and waits for
+// one key. An open device is restored first.
+void showAfterRestore(std::string_view message, bool waitForKey, int outputFd = 1);
 
 }  // namespace console

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/failure.h"
@@ -253,16 +258,41 @@ TEST_F(ElementFileTest, AMissingFileIsFileNotFoundAndIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(ElementFileTest, ADirectoryInItsPlaceIsNoFileOfRecords) {
+// Only a regular file (or a link to one) is a file of records; anything else in its place
+// is refused at once, a FIFO nobody writes to included.
+TEST_F(ElementFileTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   const auto path = folder_ / "element.dat";
-  std::filesystem::create_directory(path);
-  try {
-    ElementFile::open(path.string());
-    FAIL() << "a directory was opened as the element file";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind(), Failure::Kind::file);
-    EXPECT_EQ(failure.standardText(), "Path/File access error");
+  const auto fifo = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(path); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to a FIFO", [&] { std::filesystem::create_symlink(fifo, path); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(path);
+    make();
+    auto opening = std::async(std::launch::async, [&] {
+      try {
+        ElementFile::open(path.string());
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), Failure::Kind::file);
+        return failure.standardText();
+      }
+      return std::string("opened");
+    });
+    if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "opening waits for a writer";
+      ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(opening.get(), "Path/File access error");
   }
+  std::filesystem::remove(path);
+  writeNumbered(107);
+  std::filesystem::rename(path, folder_ / "real.dat");
+  std::filesystem::create_symlink(folder_ / "real.dat", path);
+  EXPECT_EQ(ElementFile::open(path.string()).recordCount(), 107);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/failure.h"
@@ -78,10 +81,9 @@ TEST(ScreenImage, CopiesFromTheNamedOffsetAsTheBytesStand) {
       {3990, 100, 100, 10},      // past the end: clipped to the screen
       {3999, 2, 2, 1},           //
       {4000, 10, 10, 0},         // wholly outside: nothing written
-      {0xFFFF, 0xFFFF, 50, 0},   //
-      {0, 0xFFFF, 4100, 4000},   // a length beyond the screen
-      {0, 4000, 100, 100},       // a file shorter than its header claims
-      {200, 4000, 0, 0},         // a header alone
+      {0xFFFF, 0xFFFF, 0xFFFF, 0},  //
+      {0, 0xFFFF, 0xFFFF, 4000},    // a length beyond the screen
+      {200, 0, 0, 0},               // a header alone that names no data
   };
   for (const auto& c : cases) {
     auto screen = zeroScreen();
@@ -102,12 +104,15 @@ TEST(ScreenImage, TheMarkerIsNotTested) {
   EXPECT_EQ(loadScreenImage(bytes, screen), 2u);
 }
 
-TEST(ScreenImage, RefusesAMissingHeaderOrAnotherSegment) {
+TEST(ScreenImage, RefusesAMissingHeaderAnotherSegmentOrTooFewBytes) {
   const std::vector<std::vector<std::uint8_t>> bad = {
       {},                             // an empty file
       {0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0},  // one byte short of a header
       image(0xB000, 0, 4000, 4000),   // the monochrome screen
       image(0x0000, 0, 4000, 4000),
+      image(0xB800, 0, 4000, 3999),   // shorter than its header's length
+      image(0xB800, 3990, 100, 10),   // even where the screen would clip it
+      image(0xB800, 200, 4000, 0),    // a header alone
   };
   for (const auto& bytes : bad) {
     auto screen = zeroScreen();
@@ -122,31 +127,46 @@ TEST(ScreenImage, RefusesAMissingHeaderOrAnotherSegment) {
   }
 }
 
-TEST(ScreenImageFile, LoadsAFileAndReportsAMissingOneAsFileNotFound) {
+TEST(ScreenImageFile, LoadsAFileAndRefusesAMissingTruncatedOrIrregularOne) {
   // Other builds of these tests may run at the same time.
   const auto path = std::filesystem::temp_directory_path() / ("screen_image_test_" + std::to_string(::getpid()) + ".bsv");
-  const auto bytes = image(0xB800, 0, 4000, 300);  // truncated
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const auto write = [&](const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
   auto screen = zeroScreen();
-  EXPECT_EQ(chart::loadScreenImageFile(path.string(), screen), 300u);
+  write(image(0xB800, 0, 4000, 4000));
+  EXPECT_EQ(chart::loadScreenImageFile(path.string(), screen), 4000u);
+
+  const auto refused = [&](const char* what) -> Failure {
+    try {
+      chart::loadScreenImageFile(path.string(), screen);
+    } catch (const Failure& failure) {
+      EXPECT_NE(failure.place().find(path.string()), std::string::npos) << what << ": " << failure.what();
+      return failure;
+    }
+    ADD_FAILURE() << what << " was loaded";
+    return Failure(Failure::Kind::fault, "", "");
+  };
+  write(image(0xB800, 0, 4000, 300));
+  EXPECT_EQ(refused("a truncated file").standardText(), "Bad file format");
   std::filesystem::remove(path);
 
-  try {
-    chart::loadScreenImageFile(path.string(), screen);
-    FAIL() << "a missing file was loaded";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.kind(), Failure::Kind::file);
-    EXPECT_EQ(failure.standardText(), "File not found");
-  }
+  EXPECT_EQ(refused("a missing file").standardText(), "File not found");
   EXPECT_FALSE(std::filesystem::exists(path));
 
   std::filesystem::create_directory(path);
-  try {
-    chart::loadScreenImageFile(path.string(), screen);
-    FAIL() << "a directory was loaded";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.standardText(), "Path/File access error");
+  EXPECT_EQ(refused("a directory").standardText(), "Path/File access error");
+  std::filesystem::remove(path);
+
+  // A FIFO nobody writes to: refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto opening = std::async(std::launch::async, [&] { return refused("a FIFO").standardText(); });
+  if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "loading a FIFO waits for a writer";
+    ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
   }
+  EXPECT_EQ(opening.get(), "Path/File access error");
   std::filesystem::remove(path);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tmux_session.h"
@@ -163,6 +165,7 @@ class Dendra : public ::testing::Test {
   }
 
   std::unique_ptr<TmuxSession> session_;
+  std::filesystem::path first_;  // a folder that outlives the sessions
 };
 
 TEST_F(Dendra, FirstStartCreatesTheStateFilesAndShowsTheVersionScreen) {
@@ -292,7 +295,10 @@ TEST_F(Dendra, SmallTerminalShowsTheNeededSizeAndTheMenuReturnsCentred) {
   EXPECT_TRUE(session().capture().contains("Make it at least 80 x 25"));
 
   session().resize(100, 30);
-  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  // The repaint reaches the pane in pieces: wait for its last cell too.
+  ASSERT_TRUE(session().waitUntil([](const PaneCapture& shown) {
+    return shown.contains("MAIN MENU - PRESS INDICATED KEY") && shown.at(30, 100).background == pc(blue);
+  })) << session().dump();
   const PaneCapture pane = session().capture();
   // 80 x 25 in 100 x 30: 10 columns and 2 rows before it.
   expectText(pane, 9, 36, "MAIN MENU - PRESS INDICATED KEY", brightWhite, red);
@@ -366,7 +372,13 @@ TEST_F(Dendra, RunAtTheCycleLimitShowsTheTrainingGridUnderTheLimitNotice) {
   EXPECT_EQ(pane.text(20, 19, 19) + pane.text(21, 58, 58) + pane.text(23, 1, 1) + pane.text(23, 80, 80), "■╧╘╛");
   expectText(pane, 1, 38, "DENDRA", brightWhite, blue);
 
-  ASSERT_NO_FATAL_FAILURE(backToMenu("TRAINING TERMINATED"));
+  // The notice stands while the state is saved, and keys typed then are discarded: the
+  // key that dismisses it is one typed once the save is done.
+  for (int attempt = 0; attempt < 20 && session().capture().contains("TRAINING TERMINATED"); ++attempt) {
+    session().sendKeys({"Space"});
+    session().waitForTextGone("TRAINING TERMINATED", 250ms);
+  }
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
   // Saved as loaded; no pattern presented, nothing recorded.
   EXPECT_EQ(file("STATUS"), status);
   EXPECT_EQ(file("WEIGHTS"), weights);
@@ -713,6 +725,117 @@ TEST_F(Dendra, KeyDuringAPacedRunStopsItAndSaves) {
     ASSERT_TRUE(lines.has_value()) << name;
     EXPECT_EQ(lines->size(), 1u) << name;  // cycle 1's sample, closed and complete
   }
+}
+
+// Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
+// the state saved and the history agreeing with it; then dendra ends as the signal does.
+TEST_F(Dendra, EndingSignalDuringTrainingSavesThenEndsAsTheSignal) {
+  for (const EndingWay& way : heldEndingWays) {
+    SCOPED_TRACE(way.name);
+    session_.reset();
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+    session().sendKeys({"2"});
+    ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+    std::this_thread::sleep_for(200ms);
+    session().deliver(way);
+    EXPECT_EQ(session().waitForExit(), 128 + way.signal) << session().dump();
+    expectTerminalGivenBack();
+    const std::string status = file("STATUS");
+    const int cycle = std::stoi(status.substr(status.find(',') + 1));
+    EXPECT_GT(cycle, 0) << status;
+    for (const char* name : historyFiles) {
+      const auto lines = crlfLines(file(name));
+      ASSERT_TRUE(lines.has_value()) << name;
+      EXPECT_EQ(static_cast<int>(lines->size()), std::min(cycle, 1000)) << name;
+    }
+  }
+}
+
+// Ctrl-S is a key like any other: it stops the run instead of freezing the terminal.
+TEST_F(Dendra, ControlSEndsTrainingAsAnyKey) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+  session().sendKeys({"C-s"});
+  // A run that reached its truth cycle says so first.
+  ASSERT_TRUE(session().waitUntil([](const PaneCapture& pane) {
+    return pane.contains("MAIN MENU - PRESS INDICATED KEY") || pane.contains("WEIGHTS SAVED AT TRUTH CYCLE");
+  })) << session().dump();
+  if (session().capture().contains("WEIGHTS SAVED AT TRUTH CYCLE")) session().sendKeys({"Space"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  EXPECT_NE(file("STATUS"), "0,0,0,0,0,0,0\r\n");
+}
+
+// A second dendra in the folder says who works there and leaves before it takes the
+// screen; the first one's lock dies with it, however it ends.
+TEST_F(Dendra, SecondInstanceInTheFolderNamesTheFirstAndLeaves) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu());
+  const pid_t first = session().programPid();
+  const auto second = [&] {
+    auto other = std::make_unique<TmuxSession>();
+    other->start(DENDRA_BINARY, {"--dir", folder().string()});
+    return other;
+  };
+  auto other = second();
+  EXPECT_EQ(other->waitForExit(), 1) << other->dump();
+  EXPECT_TRUE(other->capture().contains("dendra: this folder is in use by dendra (process " +
+                                        std::to_string(first) + ")"))
+      << other->dump();
+  EXPECT_FALSE(other->modes().alternateScreen);
+  EXPECT_TRUE(session().capture().contains("MAIN MENU - PRESS INDICATED KEY"));
+
+  session().signalProgram(SIGKILL);
+  ASSERT_TRUE(session().waitForExit().has_value());
+  other = second();
+  EXPECT_TRUE(other->waitForText("Version 1.0")) << other->dump();
+}
+
+// With its output sent elsewhere dendra cannot draw; the reason reaches the terminal.
+TEST_F(Dendra, StopMessagesGoToTheErrorOutput) {
+  prepare();
+  session().start("sh", {"-c", std::string("exec '") + DENDRA_BINARY + "' > out"});
+  EXPECT_EQ(session().waitForExit(), 1) << session().dump();
+  EXPECT_TRUE(session().capture().contains("dendra stopped:")) << session().dump();
+  EXPECT_EQ(file("out"), "");
+}
+
+// kill -9 at moments around the save that ends a run: each next start finds whole files,
+// histories that agree with STATUS and no temporary left.
+TEST_F(Dendra, KillNineAroundTheSaveLeavesWholeFilesThatAgree) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "dendra-kills-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  first_ = pattern;
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE(trial);
+    session_ = std::make_unique<TmuxSession>();
+    session().start(DENDRA_BINARY, {"--dir", first_.string()});
+    ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+    const auto read = [&](std::string_view name) { return readFile(first_ / name); };
+    const std::string status = read("STATUS");
+    const auto weights = crlfLines(read("WEIGHTS"));
+    ASSERT_TRUE(weights.has_value());
+    EXPECT_EQ(weights->size(), 62u);
+    const int cycle = std::stoi(status.substr(status.find(',') + 1));
+    for (const char* name : historyFiles) {
+      const auto lines = crlfLines(read(name));
+      ASSERT_TRUE(lines.has_value()) << name;
+      EXPECT_EQ(static_cast<int>(lines->size()), std::min(cycle, 1000)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(first_)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.starts_with(".dendra-new-") || name == ".dendra-journal") << name;
+    }
+    session().sendKeys({"Enter"});
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+    session().sendKeys({"2"});
+    ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + 20 * trial));
+    session().sendKeys({"Space"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * trial));
+    session().signalProgram(SIGKILL);
+    EXPECT_EQ(session().waitForExit(), 128 + SIGKILL);
+  }
+  std::filesystem::remove_all(first_);
 }
 
 }  // namespace

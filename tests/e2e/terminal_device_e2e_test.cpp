@@ -5,6 +5,7 @@
 
 #include <array>
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include "console/cp437.h"
@@ -250,6 +251,80 @@ TEST_F(TerminalProbe, SmallTerminalShowsTheNeededSizeAndResumesCentred) {
   EXPECT_EQ(pane.at(15, 90).background, Colour::indexed(nearestPaletteEntry(0)));
   EXPECT_EQ(pane.at(27, 50).background, Colour::indexed(nearestPaletteEntry(0)));
   EXPECT_EQ(pane.at(28, 50).background, blue);
+}
+
+// While a loop holds them, an interrupt, a termination request or a hang-up lets the loop
+// finish its work; then the program ends as the signal would, the terminal given back.
+TEST_F(TerminalProbe, HeldEndingSignalsLetTheWorkFinishThenEndAsTheSignal) {
+  for (const EndingWay& way : heldEndingWays) {
+    SCOPED_TRACE(way.name);
+    startProbe();
+    session().sendKeys({"w"});
+    ASSERT_TRUE(session().waitForText("Working")) << session().dump();
+    session().deliver(way);
+    EXPECT_EQ(session().waitForExit(), 128 + way.signal) << session().dump();
+    std::ifstream finished(session().folder() / "finished");
+    int kept = 0;
+    finished >> kept;
+    EXPECT_EQ(kept, way.signal);
+    EXPECT_FALSE(session().modes().alternateScreen);
+    EXPECT_TRUE(session().modes().cursorVisible);
+  }
+}
+
+// Ctrl-S is a key like any other, not flow control that freezes the screen.
+TEST_F(TerminalProbe, ControlSIsAKey) {
+  startProbe();
+  session().sendKeys({"C-s"});
+  EXPECT_TRUE(session().waitForText("Key: ordinary 19 (1)")) << session().dump();
+  session().sendKeys({"F1"});
+  EXPECT_TRUE(session().waitForText("Key: extended 59 (2)")) << session().dump();
+}
+
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Ctrl-Z gives the shell its terminal back; fg takes it again with keypad mode on and the
+// whole screen repainted.
+TEST_F(TerminalProbe, StopAndContinueGiveTheTerminalBackAndTakeItAgain) {
+  SessionOptions options;
+  options.jobControl = true;
+  startProbe(options);
+  ASSERT_EQ(session().display("#{keypad_cursor_flag}"), "1");
+  const pid_t pid = session().programPid();
+  ASSERT_GT(pid, 0);
+  session().sendKeys({"C-z"});
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture&) { return processState(pid) == 'T'; }))
+      << session().dump();
+  EXPECT_FALSE(session().modes().alternateScreen);
+  EXPECT_TRUE(session().modes().cursorVisible);
+  EXPECT_EQ(session().display("#{keypad_cursor_flag}"), "0");
+
+  ASSERT_TRUE(session().waitUntil([&](const PaneCapture& pane) {
+    return processState(pid) != 'T' && session().modes().alternateScreen && pane.contains("Terminal probe");
+  })) << session().dump();
+  EXPECT_FALSE(session().modes().cursorVisible);
+  EXPECT_EQ(session().display("#{keypad_cursor_flag}"), "1");
+  EXPECT_EQ(session().capture().text(3, 1, 11), "┌─┬─┐ ╔═╦═╗");
+  session().sendKeys({"Up"});
+  EXPECT_TRUE(session().waitForText("Key: extended 72 (1)")) << session().dump();
+}
+
+// Without a shell's job control nothing can stop the program or bring it back: Ctrl-Z
+// leaves it where it was, still in charge of the terminal.
+TEST_F(TerminalProbe, StopWithoutJobControlKeepsTheTerminal) {
+  startProbe();
+  session().sendKeys({"C-z"});
+  session().sendKeys({"Up"});
+  ASSERT_TRUE(session().waitForText("Key: extended 72 (1)")) << session().dump();
+  EXPECT_TRUE(session().modes().alternateScreen);
+  EXPECT_EQ(session().display("#{keypad_cursor_flag}"), "1");
+  EXPECT_TRUE(session().capture().contains("Terminal probe"));
 }
 
 }  // namespace

@@ -137,7 +137,11 @@ void TmuxSession::start(const std::string& binary, const std::vector<std::string
   if (started_) throw std::logic_error("session already started");
   // A shell waits for the program, writes its status, then keeps the pane (and what the
   // program left on it) alive until the session ends.
-  const std::string script = "trap : INT QUIT; s=\"$1\"; shift; \"$@\"; echo $? > \"$s.new\"; mv \"$s.new\" \"$s\"; exec sleep 86400";
+  const std::string run = options_.jobControl
+                              ? "set -m; \"$@\"; st=$?; if [ $st = 148 ]; then sleep 2; fg >/dev/null; st=$?; fi; "
+                              : "\"$@\"; st=$?; ";
+  const std::string script = "trap : INT QUIT; s=\"$1\"; shift; " + run +
+                             "echo $st > \"$s.new\"; mv \"$s.new\" \"$s\"; exec sleep 86400";
   std::vector<std::string> command = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(columns_),
                                       "-y", std::to_string(rows_), "-c", folder_.string()};
   for (const auto& [name, value] : options_.environment) {
@@ -208,6 +212,17 @@ pid_t TmuxSession::programPid() {
   children >> pid;
   if (exited()) return 0;
   return pid;
+}
+
+const EndingWay heldEndingWays[3] = {{"Ctrl-C", "C-c", SIGINT}, {"terminate", nullptr, SIGTERM},
+                                     {"hang-up", nullptr, SIGHUP}};
+
+void TmuxSession::deliver(const EndingWay& way) {
+  if (way.key != nullptr) {
+    sendKeys({way.key});
+  } else {
+    signalProgram(way.signal);
+  }
 }
 
 void TmuxSession::signalProgram(int signal) {

@@ -29,6 +29,9 @@ struct SessionOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // How long the waits wait by default; generous for sanitizer builds.
   std::chrono::milliseconds timeout = 10s;
+  // The program as a job of a shell with job control: its own process group in the
+  // foreground; when it stops, the shell waits two seconds and brings it back with fg.
+  bool jobControl = false;
 };
 
 // The modes that show whether a program gave the terminal back.
@@ -36,6 +39,16 @@ struct TerminalModes {
   bool alternateScreen;
   bool cursorVisible;
 };
+
+// An ending signal as it reaches a program: typed at the terminal (`key`, a tmux key name)
+// or sent from outside (`key` null).
+struct EndingWay {
+  const char* name;
+  const char* key;
+  int signal;
+};
+// The three that a working loop holds: interrupt, termination request, hang-up.
+extern const EndingWay heldEndingWays[3];
 
 class TmuxSession {
  public:
@@ -75,6 +88,7 @@ class TmuxSession {
   // The program's process id (0 once it has ended).
   pid_t programPid();
   void signalProgram(int signal);
+  void deliver(const EndingWay& way);
 
   TerminalModes modes();
   // A tmux format evaluated for the pane, e.g. "#{pane_width}".

@@ -1,5 +1,10 @@
 #include "tutor/model/history_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 namespace tutor {
@@ -19,6 +24,40 @@ void recordHistory(const Counters& counters, const Network& n, HistoryChannels& 
 
 void closeHistoryFiles(HistoryChannels& channels) {
   for (int k = 1; k <= 5; ++k) channels.channel[k].closeChecked();
+}
+
+int recordedCycles(const Counters& counters) {
+  return std::clamp(static_cast<int>(counters.trainingCycle), 0, historyCycleLimit);
+}
+
+void reconcileHistory(const Counters& counters) {
+  const int keep = recordedCycles(counters);
+  for (std::string_view name : historyFileNames) {
+    const int fd = ::open(std::string(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd);
+      continue;
+    }
+    // The end of the last whole line, or of line `keep`, whichever comes first.
+    off_t cut = 0;
+    off_t at = 0;
+    int lines = 0;
+    char chunk[4096];
+    ssize_t got = 0;
+    while (lines < keep && (got = ::read(fd, chunk, sizeof chunk)) > 0) {
+      for (ssize_t i = 0; i < got && lines < keep; ++i) {
+        if (chunk[i] == '\n') {
+          ++lines;
+          cut = at + i + 1;
+        }
+      }
+      at += got;
+    }
+    if (got >= 0 && cut < status.st_size && ::ftruncate(fd, cut) == 0) ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace tutor

@@ -26,4 +26,12 @@ void recordHistory(const Counters& counters, const Network& network, HistoryChan
 // Closes channels 1 to 5, reporting a failure to close.
 void closeHistoryFiles(HistoryChannels& channels);
 
+// The lines a history file holds for the state in STATUS: one per cycle whose first pattern
+// was presented, at most 1000.
+[[nodiscard]] int recordedCycles(const Counters& counters);
+// After a crash a history may run ahead of STATUS (lines of cycles that no save recorded)
+// or end in a torn line: each file is cut back to recordedCycles lines and to its last
+// whole line. A shorter file stays as it is; a file that cannot be written is left alone.
+void reconcileHistory(const Counters& counters);
+
 }  // namespace tutor

@@ -1,6 +1,8 @@
 #include "tutor/model/line_format.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "console/failure.h"
+#include "console/input_file.h"
 #include "console/number_text.h"
 
 namespace tutor {
@@ -65,51 +68,123 @@ std::string lineNumber(float value) { return withoutLeadingBlank(console::number
 
 // --- ReplacedFile ----------------------------------------------------------------------
 
-ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)) {
-  temporary_ = name_ + ".new" + std::to_string(::getpid());
-  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw Failure(Failure::Kind::file, "Path/File access error", "create " + name_);
-  file_ = ::fdopen(fd, "wb");
-  if (!file_) {
-    ::close(fd);
-    ::unlink(temporary_.c_str());
-    throw Failure(Failure::Kind::file, "Path/File access error", "create " + name_);
+namespace {
+
+// The file a chain of symbolic links ends at (the path itself when it is no link, or a
+// link to nothing yet).
+std::string followLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) return path;
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  throw Failure(Failure::Kind::file, "Path/File access error", "replace " + path + " (too many links)");
+}
+
+mode_t creationMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+const char* writeFailureText(int error) { return error == ENOSPC || error == EDQUOT ? "Disk full" : "Device I/O error"; }
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolderOf(const std::string& path) {
+  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(followLinks(name_)) {
+  struct stat old {};
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_);
+    // Root may write anything; a file nobody may write was made read-only on purpose.
+    if ((old.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+      throw Failure(Failure::Kind::file, "Permission denied", "replace " + name_ + " (the file is read-only)");
+  }
+  const std::string folder = folderOf(target_);
+  const std::size_t slash = target_.rfind('/');
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::string pattern = (folder == "." && slash == std::string::npos ? "" : folder + "/") +
+                        std::string(temporaryPrefix) + base + "-XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) throw Failure(Failure::Kind::file, "Path/File access error", "create " + name_);
+  temporary_ = pattern;
+  // The new file keeps the old one's permissions (and, made by root, its owner).
+  if (::fchmod(fd_, exists ? (old.st_mode & 07777) : creationMode()) != 0) fail("create", errno);
+  if (exists && ::geteuid() == 0) {
+    [[maybe_unused]] const int owned = ::fchown(fd_, old.st_uid, old.st_gid);
   }
 }
 
 ReplacedFile::~ReplacedFile() {
-  if (file_) {
-    std::fclose(file_);
-    ::unlink(temporary_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
+  if (!installed_ && !journalled_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ReplacedFile::fail(const char* what) {
-  const bool full = errno == ENOSPC;
-  std::fclose(file_);
-  file_ = nullptr;
+void ReplacedFile::fail(const char* what, int error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   ::unlink(temporary_.c_str());
-  throw Failure(Failure::Kind::file, full ? "Disk full" : "Device I/O error", std::string(what) + " " + name_);
+  temporary_.clear();
+  throw Failure(Failure::Kind::file, writeFailureText(error), std::string(what) + " " + name_);
 }
+
+void ReplacedFile::write(std::string_view bytes) { content_ += bytes; }
 
 void ReplacedFile::writeLine(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputs("\r\n", file_) < 0) {
-    fail("write");
-  }
+  content_ += text;
+  content_ += "\r\n";
 }
 
-void ReplacedFile::commit() {
-  if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) fail("write");
-  if (std::fclose(file_) != 0) {
-    file_ = nullptr;
-    ::unlink(temporary_.c_str());
-    throw Failure(Failure::Kind::file, "Device I/O error", "close " + name_);
-  }
-  file_ = nullptr;
-  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
-    ::unlink(temporary_.c_str());
+void ReplacedFile::finish() {
+  if (fd_ < 0) return;
+  if (!writeAll(fd_, content_) || ::fsync(fd_) != 0) fail("write", errno);
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) fail("close", errno);
+}
+
+void ReplacedFile::install(bool syncFolder) {
+  finish();
+  if (installed_) return;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!journalled_) {
+      ::unlink(temporary_.c_str());
+      temporary_.clear();
+    }
     throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_);
   }
+  installed_ = true;
+  if (syncFolder) syncFolderOf(target_);
 }
 
 // --- AppendedFile ----------------------------------------------------------------------
@@ -117,34 +192,47 @@ void ReplacedFile::commit() {
 void AppendedFile::open(std::string name) {
   close();
   name_ = std::move(name);
-  file_ = std::fopen(name_.c_str(), "ab");
-  if (!file_) throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending");
+  const int fd = ::open(name_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending");
+  struct stat status {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending (not a regular file)");
+  }
+  fd_ = fd;
 }
 
 void AppendedFile::appendLine(std::string_view text) {
-  if (!file_) throw Failure(Failure::Kind::file, "Bad file number", "append to " + name_);
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputs("\r\n", file_) < 0 ||
-      std::fflush(file_) != 0) {
-    throw Failure(Failure::Kind::file, errno == ENOSPC ? "Disk full" : "Device I/O error", "append to " + name_);
+  if (fd_ < 0) throw Failure(Failure::Kind::file, "Bad file number", "append to " + name_);
+  line_.assign(text);
+  line_ += "\r\n";
+  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  if (!writeAll(fd_, line_)) {
+    const int error = errno;
+    if (before >= 0) {
+      [[maybe_unused]] const int cut = ::ftruncate(fd_, before);
+    }
+    throw Failure(Failure::Kind::file, writeFailureText(error), "append to " + name_);
   }
 }
 
 void AppendedFile::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void AppendedFile::closeChecked() {
-  if (!file_) return;
-  std::FILE* file = std::exchange(file_, nullptr);
-  if (std::fclose(file) != 0) throw Failure(Failure::Kind::file, "Device I/O error", "close " + name_);
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) throw Failure(Failure::Kind::file, "Device I/O error", "close " + name_);
 }
 
 // --- NumberReader ----------------------------------------------------------------------
 
 NumberReader::NumberReader(std::string name) : name_(std::move(name)) {
-  file_ = std::fopen(name_.c_str(), "rb");
-  if (!file_) throw Failure(Failure::Kind::file, "File not found", "open " + name_);
+  file_ = console::openInputFileOrFail(name_, "open " + name_);
 }
 
 NumberReader::NumberReader(std::string name, std::string_view text) : name_(std::move(name)), buffer_(text) {}

@@ -23,9 +23,16 @@ std::string lineNumber(int value);
 std::string lineNumber(float value);
 std::string lineNumber(double) = delete;
 
-// A file written whole: the lines go to a temporary file in the same folder, which commit
-// flushes to the disk and renames over the old file. Until then, and if anything fails,
-// the old file stands as it was.
+// Temporary files of this program start with this, so that what a crash leaves behind
+// can be told from the user's own files.
+inline constexpr std::string_view temporaryPrefix = ".dendra-new-";
+
+// A file written whole: the lines go to a temporary file beside it (created exclusively,
+// under an unpredictable name, with the old file's mode), which finish() flushes to the
+// disk and install() renames over the old file before it syncs the folder. Until then,
+// and if anything fails, the old file stands as it was. A symbolic link is followed: the
+// file it leads to is replaced and the link stays. A file that is there but may not be
+// written (no write permission, or read-only for everyone) is refused at once.
 class ReplacedFile {
  public:
   explicit ReplacedFile(std::string name);
@@ -35,13 +42,31 @@ class ReplacedFile {
 
   // Writes `text` and CR LF.
   void writeLine(std::string_view text);
-  void commit();
+  // Writes `bytes` as they stand.
+  void write(std::string_view bytes);
+  void finish();
+  void install(bool syncFolder = true);
+  void commit() {
+    finish();
+    install();
+  }
+
+  // The path the rename replaces, links followed, and the temporary file's path.
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  // Once a journal names the temporary, it is the journal's: it stays whatever fails, for
+  // the journal to finish.
+  void journalled() { journalled_ = true; }
 
  private:
-  [[noreturn]] void fail(const char* what);
+  [[noreturn]] void fail(const char* what, int error);
   std::string name_;
+  std::string target_;
   std::string temporary_;
-  std::FILE* file_ = nullptr;
+  std::string content_;
+  int fd_ = -1;
+  bool installed_ = false;
+  bool journalled_ = false;
 };
 
 // Writes `lines` (each without its CR LF) as the whole new content of `name`.
@@ -52,8 +77,15 @@ void replaceFile(const std::string& name, const Lines& lines) {
   file.commit();
 }
 
-// A file open for appending; each line is flushed as it is written. Opening creates a
-// missing file.
+// The folder that holds `path` ("." for a bare name).
+std::string folderOf(const std::string& path);
+// Syncs the folder that holds `path`, so a rename in it survives a crash.
+void syncFolderOf(const std::string& path);
+
+// A file open for appending; each line reaches the file in one write as it is written.
+// Opening creates a missing file and refuses what is no regular file without waiting
+// (a FIFO). A line that cannot be written whole (a full disk) is taken back: the file is
+// cut to its length before the line, so the next line never glues onto a torn one.
 class AppendedFile {
  public:
   AppendedFile() = default;
@@ -62,7 +94,7 @@ class AppendedFile {
   AppendedFile& operator=(const AppendedFile&) = delete;
 
   void open(std::string name);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return fd_ >= 0; }
   void appendLine(std::string_view text);
   // Closes quietly; closeChecked reports a failure to close.
   void close();
@@ -70,7 +102,8 @@ class AppendedFile {
 
  private:
   std::string name_;
-  std::FILE* file_ = nullptr;
+  std::string line_;
+  int fd_ = -1;
 };
 
 // Numbers one at a time from a file opened for reading.

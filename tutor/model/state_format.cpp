@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "console/input_file.h"
+#include "tutor/model/file_set.h"
 #include "tutor/model/line_format.h"
 
 namespace tutor {
@@ -13,14 +15,12 @@ namespace tutor {
 void checkStateFiles() {
   for (std::string_view name : stateFileNames) {
     const std::string file(name);
-    std::FILE* handle = std::fopen(file.c_str(), "rb");
-    if (handle) {
-      std::fclose(handle);
-      continue;
-    }
-    // Only a missing file resets the set: one that is there but cannot be opened would
-    // cost the other six their contents. The load reports it instead.
-    if (errno == ENOENT) throw console::Failure(console::Failure::Kind::file, "File not found", "open " + file);
+    const console::InputFile opened = console::openInputFile(file);
+    if (opened.file != nullptr) std::fclose(opened.file);
+    // Only a missing file resets the set: one that is there but cannot be opened (or is
+    // no regular file) would cost the other six their contents. The load reports it.
+    if (opened.problem == console::InputFile::Problem::missing)
+      throw console::Failure(console::Failure::Kind::file, "File not found", "open " + file);
   }
 }
 
@@ -45,14 +45,18 @@ void readStatus(NumberReader& status, Counters& c) {
   c.truthCycle = status.readInteger();
 }
 
-void writeWeightFile(const std::string& name, const Network& network) {
-  ReplacedFile file(name);
+void writeWeights(ReplacedFile& file, const Network& network) {
   for (int i = 1; i <= inputCount; ++i) {
     for (int m = 1; m <= middleCount - 1; ++m) file.writeLine(lineNumber(network.inputLayerWeight[i][m]));
   }
   for (int m = 1; m <= middleCount; ++m) {
     for (int o = 1; o <= outputCount; ++o) file.writeLine(lineNumber(network.outputLayerWeight[m][o]));
   }
+}
+
+void writeWeightFile(const std::string& name, const Network& network) {
+  ReplacedFile file(name);
+  writeWeights(file, network);
   file.commit();
 }
 
@@ -65,12 +69,6 @@ void readWeights(NumberReader& reader, Network& network) {
   }
 }
 
-void writeZeroStatus() { replaceFile(std::string(statusFileName), std::vector<std::string>{"0,0,0,0,0,0,0"}); }
-
-void emptyHistoryFiles() {
-  for (std::string_view name : historyFileNames) replaceFile(std::string(name), std::vector<std::string>{});
-}
-
 void readState(Counters& counters, Network& network) {
   {
     NumberReader status{std::string(statusFileName)};
@@ -81,15 +79,29 @@ void readState(Counters& counters, Network& network) {
 }
 
 void writeState(const Counters& counters, const Network& network) {
-  replaceFile(std::string(statusFileName), std::vector<std::string>{statusText(counters)});
-  writeWeightFile(std::string(weightsFileName), network);
+  FileSet set;
+  set.add(std::string(statusFileName)).writeLine(statusText(counters));
+  writeWeights(set.add(std::string(weightsFileName)), network);
+  set.commit();
+}
+
+void writeAdoptedState(const Network& network) {
+  FileSet set;
+  writeWeights(set.add(std::string(weightsFileName)), network);
+  set.add(std::string(statusFileName)).writeLine(statusText(Counters{}));
+  for (std::string_view name : historyFileNames) set.add(std::string(name));
+  set.commit();
+}
+
+void emptyHistoryFiles() {
+  FileSet set;
+  for (std::string_view name : historyFileNames) set.add(std::string(name));
+  set.commit();
 }
 
 void writeFreshState(Network& network) {
-  writeZeroStatus();
   drawRandomWeights(network);
-  writeWeightFile(std::string(weightsFileName), network);
-  emptyHistoryFiles();
+  writeAdoptedState(network);
 }
 
 }  // namespace tutor

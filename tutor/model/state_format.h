@@ -15,6 +15,7 @@
 namespace tutor {
 
 class NumberReader;
+class ReplacedFile;
 
 inline constexpr std::string_view statusFileName = "STATUS";
 inline constexpr std::string_view weightsFileName = "WEIGHTS";
@@ -60,20 +61,21 @@ void readStatus(NumberReader& reader, Counters& counters);
 // STATUS into the counters and WEIGHTS into the weights; numbers read before a failure
 // stay in memory.
 void readState(Counters& counters, Network& network);
-// STATUS and WEIGHTS, each replaced whole.
+// STATUS and WEIGHTS, replaced whole as one set.
 void writeState(const Counters& counters, const Network& network);
 // Zero STATUS, new random weights in `network` and in WEIGHTS, the five history files
-// emptied.
+// emptied: all seven replaced as one set.
 void writeFreshState(Network& network);
+// WEIGHTS from `network`, zero STATUS and the five history files emptied, as one set.
+void writeAdoptedState(const Network& network);
+// The five history files emptied, as one set.
+void emptyHistoryFiles();
 
 // The WEIGHTS layout, shared by the weight files: 62 lines, inputLayerWeight[i][m] (m
 // fastest), then outputLayerWeight[m][o] (o fastest).
 void writeWeightFile(const std::string& name, const Network& network);
+void writeWeights(ReplacedFile& file, const Network& network);
 // Reads 62 numbers into the weights in file order; those read before a failure stay.
 void readWeights(NumberReader& reader, Network& network);
-// STATUS as the one line «0,0,0,0,0,0,0».
-void writeZeroStatus();
-// Each history file created afresh, empty, in channel order.
-void emptyHistoryFiles();
 
 }  // namespace tutor

@@ -36,9 +36,7 @@ void setStandardWeights(Network& network) {
 }
 
 void adoptWeights(RunState& state) {
-  writeWeightFile(std::string(weightsFileName), state.network);
-  writeZeroStatus();
-  emptyHistoryFiles();
+  writeAdoptedState(state.network);
   for (auto& row : state.network.inputLayerChange) row.fill(0);
   for (auto& row : state.network.outputLayerChange) row.fill(0);
   state.counters.patternNumber = 0;

@@ -2,6 +2,8 @@
 
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
+#include "tutor/model/file_set.h"
+#include "tutor/model/history_format.h"
 #include "tutor/model/patterns.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/text_pages.h"
@@ -15,9 +17,14 @@ void startUp(Tutor& tutor) {
       console.setColours(0, 0, 0);
       console.clearScreen();
       buildPatternTables(tutor.patterns);
+      // What a crash left: a set of files half replaced is finished, temporaries go.
+      tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+      recoverFileSets();
       tutor.armErrorTrap(ErrorRoute::StartupReset);
       checkStateFiles(tutor);
       loadState(tutor);
+      // Lines a crash left beyond what STATUS records go too.
+      reconcileHistory(tutor.counters);
       tutor.untrainedFlag = true;
     } catch (const console::Failure& failure) {
       // StartupReset recreates the files, sets the flag and returns: on to the version screen.

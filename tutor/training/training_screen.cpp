@@ -250,8 +250,8 @@ class PatternClock {
   console::FrameLimit frameLimit_;
 };
 
-// The patterns, cycle after cycle from where the state stands: true when a key ended them,
-// false at the cycle limit.
+// The patterns, cycle after cycle from where the state stands: true when a key or a held
+// ending signal ended them, false at the cycle limit.
 bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
   PatternClock clock(tutor.console, tutor.trainingPace);
   LiveFields fields;
@@ -266,7 +266,7 @@ bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
     for (int p = firstPattern; p <= patternCount; ++p) {
       c.patternNumber = static_cast<std::int16_t>(p);
       patternStep(tutor, fields, channels);
-      if (!clock.keyAfterPattern().empty()) return true;
+      if (!clock.keyAfterPattern().empty() || tutor.console.device().endingSignal() != 0) return true;
       if (p == patternCount) c.patternNumber = patternCount + 1;
     }
     firstPattern = 1;
@@ -281,19 +281,24 @@ bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
   returnToMainMenu();
 }
 
-[[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels) {
+// A key, or an ending signal (interrupt, termination, hang-up) kept while the run holds
+// them: either ends the run with its state saved. After a signal the program then ends
+// as the signal would, without a notice that nobody may be there to answer.
+[[noreturn]] void userEnding(Tutor& tutor, HistoryChannels& channels, console::EndingSignalHold& hold) {
   closeHistoryFiles(tutor, channels);
   saveState(tutor);
+  hold.release();
   endRun(tutor);
 }
 
-[[noreturn]] void limitEnding(Tutor& tutor, HistoryChannels& channels) {
+[[noreturn]] void limitEnding(Tutor& tutor, HistoryChannels& channels, console::EndingSignalHold& hold) {
   console::Console& console = tutor.console;
   messageBox(console);
   printAt(console, 12, 25, "TRAINING CYCLES LIMITED TO 32000");
   printAt(console, 14, 32, "TRAINING TERMINATED");
   closeHistoryFiles(tutor, channels);
   saveState(tutor);
+  hold.release();
   console.flushKeys();
   console.waitAnyKey();
   endRun(tutor);
@@ -325,6 +330,7 @@ void trainingRun(Tutor& tutor) {
   tutor.truthSavedFlag = false;
   tutor.untrainedFlag = false;
 
+  console::EndingSignalHold hold(tutor.console.device());
   tutor.armErrorTrap(ErrorRoute::TrainingReset);
   try {
     checkStateFiles(tutor);
@@ -334,8 +340,8 @@ void trainingRun(Tutor& tutor) {
   loadState(tutor);
   HistoryChannels channels;
   openHistoryFiles(tutor, channels);
-  if (trainPatterns(tutor, channels)) userEnding(tutor, channels);
-  limitEnding(tutor, channels);
+  if (trainPatterns(tutor, channels)) userEnding(tutor, channels, hold);
+  limitEnding(tutor, channels, hold);
 }
 
 }  // namespace tutor

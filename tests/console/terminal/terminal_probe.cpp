@@ -1,11 +1,15 @@
 // Opens the terminal device and draws a test pattern for the end-to-end tests: box
 // characters, all 256 glyphs, the 16 colours on several backgrounds, blink and a border.
-// Shows every key it decodes; "q" ends, "s" crashes, "a" aborts, "f" gives the failure report.
+// Shows every key it decodes; "q" ends, "s" crashes, "a" aborts, "f" gives the failure report,
+// "w" works (polls without waiting, ending signals held) until a key or an ending signal,
+// writing the file "finished" with the signal's number before it lets go.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -44,8 +48,24 @@ void drawPattern(Console& c) {
   }
   text(c, 17, 1, 16 + 14, 1, "BLINK");
   text(c, 17, 7, 14, 1, "STEADY");
-  text(c, 22, 1, 7, 0, "q quit  s crash  a abort  f failure report  b bell");
+  text(c, 22, 1, 7, 0, "q quit  s crash  a abort  f failure report  b bell  w work");
   text(c, 20, 1, 7, 0, "Key: none");
+}
+
+// A loop with work in hand: an ending signal lets it finish, as a key does.
+void work(Console& c) {
+  console::EndingSignalHold hold(c.device());
+  text(c, 21, 1, 7, 0, "Working");
+  for (;;) {
+    if (!c.readKey().empty()) break;
+    if (const int signal = c.device().endingSignal()) {
+      std::ofstream("finished") << signal << "\n";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  hold.release();
+  text(c, 21, 1, 7, 0, "Work ended by a key");
 }
 
 std::string describe(console::Key key) {
@@ -76,6 +96,7 @@ int main() {
       return 3;
     }
     if (key.is('b')) c.beep();
+    if (key.is('w')) work(c);
     ++count;
     text(c, 20, 1, 7, 0, describe(key) + " (" + std::to_string(count) + ")        ");
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "console/failure.h"
@@ -129,13 +131,17 @@ TEST_F(StateFiles, LoadRefusesAPatternNumberNoRunCouldResumeFrom) {
   EXPECT_NO_THROW(loadState(tutor));
 }
 
-TEST_F(StateFiles, FailedSaveLeavesTheOldFiles) {
+// STATUS and WEIGHTS change together or not at all: WEIGHTS made read-only keeps STATUS
+// as it was too.
+TEST_F(StateFiles, FailedSaveLeavesBothOldFiles) {
   write("STATUS", "1,1,0,0,0,0,0\r\n");
   write("WEIGHTS", weightLines(62, ".5"));
-  std::filesystem::create_directory("WEIGHTS.new" + std::to_string(::getpid()));
+  ::chmod("WEIGHTS", 0444);
   tutor.counters.patternNumber = 4;
   EXPECT_THROW(saveState(tutor), Failure);
   EXPECT_EQ(contents("WEIGHTS"), weightLines(62, ".5"));
+  EXPECT_EQ(contents("STATUS"), "1,1,0,0,0,0,0\r\n");
+  EXPECT_EQ(fileCount(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +155,30 @@ TEST_F(WeightFiles, MissingOrShortFileArmsTheMissingRouteAndAdoptsNothing) {
   EXPECT_EQ(contents("WEIGHTS"), weights);
   EXPECT_EQ(lines("ERRFUNC").size(), 1u);
   EXPECT_FALSE(tutor.untrainedFlag);
+}
+
+// A weight file made read-only is not replaced, and the save does not say it was.
+TEST_F(WeightFiles, SavingOverAReadOnlyWeightFileFailsAndChangesNothing) {
+  write("WEIGHTS3", "kept\r\n");
+  ::chmod("WEIGHTS3", 0444);
+  device.keyWhenText(Key::ordinary('3'), "SAVE WHICH FILE (1 - 9)?");
+  EXPECT_THROW(saveWeightFile(tutor), Failure);
+  EXPECT_EQ(tutor.errorTrap, ErrorRoute::UnexpectedCondition);
+  EXPECT_EQ(contents("WEIGHTS3"), "kept\r\n");
+  EXPECT_EQ(console.screen().text(13).find("HAS BEEN SAVED"), std::string::npos);
+}
+
+// Keys 7 to 9 replace all seven files as one: one that may not be replaced keeps the
+// other six as they were too.
+TEST_F(WeightFiles, AdoptionThatCannotReplaceOneFileChangesNoneOfTheSeven) {
+  const std::string status = contents("STATUS"), weights = contents("WEIGHTS");
+  ::chmod("ERRFUNC", 0444);
+  device.keyWhenText(anyKey, "GRAPHICS FILES CLEARED");
+  EXPECT_THROW(loadStandardWeights(tutor), Failure);
+  EXPECT_EQ(contents("STATUS"), status);
+  EXPECT_EQ(contents("WEIGHTS"), weights);
+  for (const char* name : {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) EXPECT_EQ(contents(name), ".5\r\n");
+  EXPECT_EQ(fileCount(), 7u);
 }
 
 TEST_F(WeightFiles, StandardWeightsAreWrittenAsTheTableHasThem) {

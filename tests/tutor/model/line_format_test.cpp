@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -131,11 +139,106 @@ TEST_F(FileTest, UncommittedReplacementLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(fileCount(), 1u);
 }
 
-TEST_F(FileTest, ReplacementThatCannotBeCreatedFailsAndKeepsTheOldFile) {
+mode_t modeOf(const char* name) {
+  struct stat status {};
+  ::stat(name, &status);
+  return status.st_mode & 07777;
+}
+
+TEST_F(FileTest, AFileNobodyMayWriteIsNotReplacedNorIsADirectory) {
   write("OUT", "old\r\n");
-  std::filesystem::create_directory("OUT.new" + std::to_string(::getpid()));
-  EXPECT_THROW(replaceFile("OUT", std::vector<std::string>{"new"}), Failure);
+  ::chmod("OUT", 0444);
+  try {
+    replaceFile("OUT", std::vector<std::string>{"new"});
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), Failure::Kind::file);
+    EXPECT_NE(failure.place().find("OUT"), std::string::npos);
+  }
   EXPECT_EQ(contents("OUT"), "old\r\n");
+  EXPECT_EQ(modeOf("OUT"), 0444u);
+  std::filesystem::create_directory("DIR");
+  EXPECT_THROW(replaceFile("DIR", std::vector<std::string>{"new"}), Failure);
+  EXPECT_EQ(fileCount(), 2u);
+}
+
+// The replacement is a new file, yet to the user it is the same one: its mode, and where a
+// link leads.
+TEST_F(FileTest, AReplacedFileKeepsItsModeAndALinkKeepsLeadingToIt) {
+  write("OUT", "old\r\n");
+  ::chmod("OUT", 0640);
+  replaceFile("OUT", std::vector<std::string>{"new"});
+  EXPECT_EQ(modeOf("OUT"), 0640u);
+
+  std::filesystem::create_directory("elsewhere");
+  write("elsewhere/REAL", "old\r\n");
+  ::chmod("elsewhere/REAL", 0600);
+  std::filesystem::create_symlink("elsewhere/REAL", "LINK");
+  replaceFile("LINK", std::vector<std::string>{"new"});
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK"));
+  EXPECT_EQ(contents("elsewhere/REAL"), "new\r\n");
+  EXPECT_EQ(modeOf("elsewhere/REAL"), 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"), {}), 1);
+}
+
+// Temporary names are unpredictable and created exclusively: a link planted where an
+// older version wrote its temporary (NAME.new<pid>) leads nowhere the save goes.
+TEST_F(FileTest, ALinkPlantedAtAGuessedTemporaryNameIsNotWrittenThrough) {
+  write("VICTIM", "precious\r\n");
+  std::filesystem::create_symlink("VICTIM", "OUT.new" + std::to_string(::getpid()));
+  replaceFile("OUT", std::vector<std::string>{"new"});
+  EXPECT_EQ(contents("VICTIM"), "precious\r\n");
+  EXPECT_EQ(contents("OUT"), "new\r\n");
+}
+
+// Whatever waits on a FIFO is freed by opening it for writing, so a test that finds the
+// wait fails instead of hanging.
+template <typename Open>
+void expectRefusedWithoutWaiting(const char* fifo, Open open) {
+  auto opening = std::async(std::launch::async, [&] {
+    try {
+      open();
+    } catch (const Failure&) {
+      return true;
+    }
+    return false;
+  });
+  if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "opening " << fifo << " waits for the other end";
+    ::close(::open(fifo, O_RDWR | O_NONBLOCK));
+  }
+  EXPECT_TRUE(opening.get()) << fifo << " was taken as a file";
+}
+
+TEST_F(FileTest, AFifoInPlaceOfAFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  expectRefusedWithoutWaiting("PIPE", [] { NumberReader reader("PIPE"); });
+  expectRefusedWithoutWaiting("PIPE", [] {
+    AppendedFile file;
+    file.open("PIPE");
+  });
+}
+
+// A full disk: the line that does not fit is taken back whole, so the file stays a file of
+// whole lines and the next line starts on a line of its own.
+TEST_F(FileTest, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
+  write("HISTORY", "3.837134\r\n");
+  AppendedFile file;
+  file.open("HISTORY");
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 10 + 4;  // room for four bytes of the next line
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(file.appendLine("3.834837"), Failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(contents("HISTORY"), "3.837134\r\n");
+  file.appendLine("3.834837");
+  EXPECT_EQ(contents("HISTORY"), "3.837134\r\n3.834837\r\n");
 }
 
 TEST_F(FileTest, ReaderOfAMissingFileFailsWithFileNotFound) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,6 +143,45 @@ TEST_F(StartUpTest, WeightsThatCannotBeOpenedAreReportedNotReset) {
   EXPECT_EQ(contents("STATUS"), "5,6,1,2,.5,.25,3\r\n");
   for (const char* name : historyFiles) EXPECT_EQ(contents(name), ".75\r\n") << name;
   EXPECT_TRUE(fs::is_symlink("WEIGHTS"));
+}
+
+// A crash left history lines of cycles STATUS never recorded, a torn line and temporary
+// files: the start puts the folder right before anything is shown.
+TEST_F(StartUpTest, WhatACrashLeftIsPutRightAtTheStart) {
+  writeSavedState();  // cycle 6
+  std::string ahead;
+  for (int cycle = 1; cycle <= 9; ++cycle) ahead += ".75\r\n";
+  for (const char* name : historyFiles) write(name, ahead + ".7");
+  write(".dendra-new-STATUS-Qw3rTy", "9,9,0,0,0,0,0\r\n");
+  write("WEIGHTS.new31337", "");
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  startUp(tutor);
+
+  EXPECT_EQ(tutor.counters.trainingCycle, 6);
+  std::string six;
+  for (int cycle = 1; cycle <= 6; ++cycle) six += ".75\r\n";
+  for (const char* name : historyFiles) EXPECT_EQ(contents(name), six) << name;
+  EXPECT_FALSE(fs::exists(".dendra-new-STATUS-Qw3rTy"));
+  EXPECT_FALSE(fs::exists("WEIGHTS.new31337"));
+  EXPECT_TRUE(shown(device, 9, "Version 1.0"));
+}
+
+// A FIFO in place of STATUS would hold the start for ever in open(): it is refused and
+// reported, and nothing is reset.
+TEST_F(StartUpTest, AFifoInPlaceOfStatusIsReportedWithoutWaiting) {
+  writeSavedState();
+  fs::remove("STATUS");
+  ASSERT_EQ(::mkfifo("STATUS", 0600), 0);
+  device.keyAfterPolls(Key::ordinary(' '), 1);
+  auto starting = std::async(std::launch::async, [&] { startUp(tutor); });
+  if (starting.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the start waits on the FIFO";
+    ::close(::open("STATUS", O_RDWR | O_NONBLOCK));
+  }
+  starting.get();
+  EXPECT_TRUE(shown(device, 12, "UNEXPECTED CONDITION"));
+  EXPECT_EQ(fs::status("STATUS").type(), fs::file_type::fifo);
+  EXPECT_EQ(contents("GRAPHS1"), ".75\r\n");
 }
 
 // STATUS is a folder that cannot be replaced by a file, so the reset itself fails.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -407,6 +409,30 @@ TEST_F(TrainingRun, FirstAllCorrectCycleWritesWeightsZeroOncePerState) {
   EXPECT_FALSE(exists("WEIGHTS0"));
   EXPECT_EQ(text(20, 19, 22), "\xFE 1 ");
   EXPECT_EQ(text(22, 24, 59), "PRESS ANY KEY TO RETURN TO MAIN MENU");  // no notice this time
+}
+
+// An interrupt, a termination request or a hang-up during the run ends it as a key
+// would, state saved, and then the program (no truth notice waiting for a key first).
+TEST_F(TrainingRun, EndingSignalSavesAsAKeyWouldThenEndsTheProgram) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    writeState("0,0,0,0,0,0,0", standard());
+    console::ScriptedDevice signalled;
+    console::Console signalledConsole(signalled);
+    Tutor signalledTutor(signalledConsole);
+    buildPatternTables(signalledTutor.patterns);
+    signalled.signalAfterPolls(signal, 10);  // with pattern 3 of cycle 2
+    try {
+      trainingRun(signalledTutor);
+      ADD_FAILURE() << "the run went on";
+    } catch (const console::SignalEnding& ending) {
+      EXPECT_EQ(ending.signal(), signal);
+    }
+    EXPECT_EQ(lines("STATUS").at(0).substr(0, 4), "3,2,");
+    EXPECT_EQ(lines("GRAPHS1").size(), 2u);
+    EXPECT_TRUE(exists("WEIGHTS0"));
+    EXPECT_EQ(signalledConsole.screen().text(22, 24, 59), "PRESS ANY KEY TO RETURN TO MAIN MENU");
+  }
 }
 
 TEST_F(TrainingRun, MissingStateFileStartsAFreshStateWithRandomWeights) {

@@ -1,0 +1,252 @@
+// The kill test: a save of the state files killed at any instant leaves, once the next
+// start has recovered the folder, the set before the save or the set after it, and no
+// temporary file. Kills land at random moments and, where strace can inject a SIGKILL,
+// at the entry of every file system call the save makes (every save point).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/working_folder.h"
+#include "tutor/model/file_set.h"
+#include "tutor/model/history_format.h"
+#include "tutor/model/line_format.h"
+
+extern char** environ;
+
+namespace tutor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the folder holds: STATUS's cycle, the one value all 62 weights have, and the line
+// count all five history files have.
+struct Saved {
+  int cycle;
+  float weight;
+  std::size_t lines;
+  bool operator==(const Saved&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Saved& s) {
+  return out << "{cycle " << s.cycle << ", weights " << s.weight << ", lines " << s.lines << "}";
+}
+
+constexpr Saved before{5, 5, 5};
+struct Operation {
+  const char* name;
+  Saved after;
+};
+constexpr Operation operations[] = {{"save", {9, 9, 5}}, {"adopt", {0, 9, 0}}, {"train", {8, 9, 8}}};
+
+void writeBefore() {
+  for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  testing::WorkingFolder::write("STATUS", "3,5,0,0,0,0,0\r\n");
+  std::string weights, history;
+  for (int k = 0; k < 62; ++k) weights += "5\r\n";
+  for (int k = 0; k < 5; ++k) history += ".5\r\n";
+  testing::WorkingFolder::write("WEIGHTS", weights);
+  for (std::string_view name : historyFileNames) testing::WorkingFolder::write(std::string(name), history);
+}
+
+// The folder as the next start sees it; empty when it is no consistent set at all.
+std::optional<Saved> readFolder() {
+  try {
+    Saved saved{};
+    Counters counters;
+    NumberReader status("STATUS");
+    readStatus(status, counters);
+    saved.cycle = counters.trainingCycle;
+    NumberReader weights("WEIGHTS");
+    saved.weight = weights.readSingle();
+    for (int k = 2; k <= 62; ++k) {
+      if (weights.readSingle() != saved.weight) return std::nullopt;
+    }
+    if (!weights.atEnd()) return std::nullopt;
+    std::optional<std::size_t> lines;
+    for (std::string_view name : historyFileNames) {
+      const std::string text = testing::WorkingFolder::contents(std::string(name));
+      if (!text.empty() && !text.ends_with("\r\n")) return std::nullopt;
+      std::size_t count = 0;
+      for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++count;
+      if (lines && *lines != count) return std::nullopt;
+      lines = count;
+    }
+    saved.lines = *lines;
+    return saved;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+int staleFiles() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".dendra-new-") || name == journalFileName || name.find(".new") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+pid_t spawn(const std::vector<std::string>& arguments, const char* output = nullptr) {
+  std::vector<std::string> copy = arguments;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, output != nullptr ? output : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Exit status, or 128 + the signal.
+int wait(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Tally {
+  int trials = 0;
+  int kills = 0;
+  int inconsistent = 0;
+  int stale = 0;
+};
+
+class KillTest : public testing::WorkingFolderTest {
+ protected:
+  // After the save ended (killed or not): the next start's recovery, then the check.
+  void check(const Operation& operation, const std::string& how, bool killed) {
+    ++tally_.trials;
+    tally_.kills += killed;
+    // As the start does: the set finished or cleared, then the history cut back to STATUS.
+    recoverFileSets();
+    try {
+      Counters counters;
+      NumberReader status("STATUS");
+      readStatus(status, counters);
+      reconcileHistory(counters);
+    } catch (const std::exception&) {
+    }
+    const auto saved = readFolder();
+    if (!saved || (*saved != before && *saved != operation.after)) {
+      ++tally_.inconsistent;
+      ADD_FAILURE() << operation.name << " killed " << how << ": "
+                    << (saved ? ::testing::PrintToString(*saved) : std::string("no readable set"));
+    }
+    if (const int stale = staleFiles(); stale > 0) {
+      tally_.stale += stale;
+      ADD_FAILURE() << operation.name << " killed " << how << " left " << stale << " temporary files";
+    }
+  }
+  std::string folder() const { return fs::current_path().string(); }
+
+  static Tally tally_;
+};
+
+Tally KillTest::tally_;
+
+TEST_F(KillTest, AKillAtARandomMomentLeavesTheOldSetOrTheNew) {
+  std::mt19937 random(20261221);
+  for (const Operation& operation : operations) {
+    // How long one save takes from its start, to spread the kills over all of it.
+    std::vector<long> took;
+    for (int k = 0; k < 5; ++k) {
+      writeBefore();
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_EQ(wait(spawn({STATE_SAVE_DRIVER, folder(), operation.name})), 0) << operation.name;
+      took.push_back(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+      ASSERT_EQ(readFolder(), operation.after);
+    }
+    std::sort(took.begin(), took.end());
+    std::uniform_int_distribution<long> moment(0, took[2]);
+    // Until enough of them were killed before they could finish.
+    const int killsBefore = tally_.kills;
+    for (int trial = 0; trial < 1500 && tally_.kills - killsBefore < 300; ++trial) {
+      writeBefore();
+      const auto delay = std::chrono::microseconds(moment(random));
+      const pid_t pid = spawn({STATE_SAVE_DRIVER, folder(), operation.name});
+      ASSERT_GT(pid, 0);
+      std::this_thread::sleep_for(delay);
+      ::kill(pid, SIGKILL);
+      const bool killed = wait(pid) == 128 + SIGKILL;
+      check(operation, "after " + std::to_string(delay.count()) + " us", killed);
+    }
+    EXPECT_GE(tally_.kills - killsBefore, 300) << operation.name;
+  }
+  std::cout << "random kills: " << tally_.trials << " trials, " << tally_.kills << " killed, " << tally_.inconsistent
+            << " inconsistent sets, " << tally_.stale << " stale files\n";
+}
+
+// Each file system call of the save in turn gets a SIGKILL as it is entered.
+TEST_F(KillTest, AKillAtEverySavePointLeavesTheOldSetOrTheNew) {
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  ::setenv("ASAN_OPTIONS", (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+  const std::string calls = "chdir,openat,write,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,"
+                            "ftruncate,fchmod,fchown,close,lseek,getdents64";
+  writeBefore();
+  const std::string log = (fs::temp_directory_path() / ("kill-test-" + std::to_string(::getpid()) + ".log")).string();
+  const pid_t probe = spawn({"strace", "-qq", "-o", log, "-e", "trace=" + calls, STATE_SAVE_DRIVER, folder(), "save"});
+  if (probe < 0 || wait(probe) != 0) GTEST_SKIP() << "strace is missing or may not trace here: no kill at each save point";
+
+  const Tally start = tally_;
+  for (const Operation& operation : operations) {
+    writeBefore();
+    ASSERT_EQ(wait(spawn({"strace", "-qq", "-o", log, "-e", "trace=" + calls, STATE_SAVE_DRIVER, folder(),
+                          operation.name})),
+              0);
+    // Each call after the driver entered the folder: its name and which of its kind it is.
+    std::vector<std::pair<std::string, int>> points;
+    std::map<std::string, int> seen;
+    bool inFolder = false;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      const std::string name = line.substr(0, line.find('('));
+      if (name.empty() || name.find(' ') != std::string::npos) continue;
+      const int occurrence = ++seen[name];
+      if (name == "chdir") inFolder = true;
+      if (inFolder && name != "chdir") points.emplace_back(name, occurrence);
+    }
+    ASSERT_GT(points.size(), 10u) << operation.name;
+    for (const auto& [name, occurrence] : points) {
+      writeBefore();
+      const std::string inject = "inject=" + name + ":signal=SIGKILL:when=" + std::to_string(occurrence);
+      const int status =
+          wait(spawn({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e", inject, STATE_SAVE_DRIVER,
+                      folder(), operation.name}));
+      check(operation, "entering " + name + " #" + std::to_string(occurrence), status != 0);
+    }
+  }
+  fs::remove(log);
+  std::cout << "save points: " << tally_.trials - start.trials << " trials, " << tally_.kills - start.kills
+            << " killed, " << tally_.inconsistent - start.inconsistent << " inconsistent sets, "
+            << tally_.stale - start.stale << " stale files\n";
+}
+
+}  // namespace
+}  // namespace tutor

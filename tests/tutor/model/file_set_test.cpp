@@ -1,0 +1,230 @@
+// Sets of files replaced together, what a crash leaves and how the next start deals with
+// it, the history cut back to STATUS, and the one-instance lock.
+
+#include "tutor/model/file_set.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "support/working_folder.h"
+#include "tutor/model/folder_lock.h"
+#include "tutor/model/history_format.h"
+#include "tutor/model/line_format.h"
+#include "tutor/model/state_format.h"
+
+namespace tutor {
+namespace {
+
+using console::Failure;
+
+class FileSetTest : public testing::WorkingFolderTest {};
+
+TEST_F(FileSetTest, CommitReplacesEveryFileAndLeavesNothingElse) {
+  write("A", "old a\r\n");
+  write("B", "old b\r\n");
+  FileSet set;
+  set.add("A").writeLine("new a");
+  set.add("B").writeLine("new b");
+  set.add("C");
+  set.commit();
+  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_EQ(contents("B"), "new b\r\n");
+  EXPECT_EQ(contents("C"), "");
+  EXPECT_EQ(fileCount(), 3u);
+}
+
+TEST_F(FileSetTest, AFileThatMayNotBeReplacedStopsTheWholeSetBeforeAnythingChanges) {
+  write("A", "old a\r\n");
+  write("B", "old b\r\n");
+  ::chmod("B", 0444);
+  EXPECT_THROW(
+      {
+        FileSet set;
+        set.add("A").writeLine("new a");
+        set.add("B").writeLine("new b");
+        set.commit();
+      },
+      Failure);
+  EXPECT_EQ(contents("A"), "old a\r\n");
+  EXPECT_EQ(contents("B"), "old b\r\n");
+  EXPECT_EQ(fileCount(), 2u);
+}
+
+// What a crash leaves: temporary files beside the old ones, and the journal once the set
+// counts as replaced. The next start finishes a journalled set and removes the rest.
+TEST_F(FileSetTest, RecoveryFinishesAJournalledSetAndRemovesWhatAnUnfinishedOneLeft) {
+  write("STATUS", "old\r\n");
+  write("WEIGHTS", "new weights\r\n");  // renamed before the crash
+  write(".dendra-new-STATUS-a1B2c3", "new\r\n");
+  const std::string journal = std::string("dendra journal 1\0", 17) + ".dendra-new-STATUS-a1B2c3" + '\0' +
+                              "STATUS" + '\0' + ".dendra-new-WEIGHTS-x9Y8z7" + '\0' + "WEIGHTS" + '\0' + '\0';
+  write(std::string(journalFileName), journal);
+  write(".dendra-new-GRAPHS1-qqqqqq", "of a set that never counted\r\n");
+  write("ERRFUNC.new4242", "an older version's temporary\r\n");
+  const char* theUsers[] = {"WEIGHTS.newer", "NOTES.new12", "STATUS.new", ".dendra-lock"};
+  for (const char* name : theUsers) write(name, "mine\r\n");
+
+  recoverFileSets();
+  EXPECT_EQ(contents("STATUS"), "new\r\n");
+  EXPECT_EQ(contents("WEIGHTS"), "new weights\r\n");
+  EXPECT_FALSE(exists(std::string(journalFileName)));
+  EXPECT_FALSE(exists(".dendra-new-GRAPHS1-qqqqqq"));
+  EXPECT_FALSE(exists("ERRFUNC.new4242"));
+  for (const char* name : theUsers) EXPECT_EQ(contents(name), "mine\r\n") << name;
+  EXPECT_EQ(fileCount(), 2u + std::size(theUsers));
+}
+
+// Once the journal stands the set counts as replaced: a rename that fails after it leaves
+// the journal and the temporaries for the next start to finish.
+TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalIsFinishedByTheNextStart) {
+  write("A", "old a\r\n");
+  write("B", "old b\r\n");
+  {
+    FileSet set;
+    set.add("A").writeLine("new a");
+    set.add("B").writeLine("new b");
+    std::filesystem::remove("B");
+    std::filesystem::create_directories("B/in the way");
+    EXPECT_THROW(set.commit(), Failure);
+  }
+  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_TRUE(exists(std::string(journalFileName)));
+  std::filesystem::remove_all("B");
+  recoverFileSets();
+  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_EQ(contents("B"), "new b\r\n");
+  EXPECT_EQ(fileCount(), 2u);
+}
+
+TEST_F(FileSetTest, ADamagedJournalRenamesNothing) {
+  write("STATUS", "old\r\n");
+  write(".dendra-new-STATUS-a1B2c3", "new\r\n");
+  write(std::string(journalFileName), std::string("dendra journal 1\0", 17) + ".dendra-new-STATUS-a1B2c3" + '\0');
+  recoverFileSets();
+  EXPECT_EQ(contents("STATUS"), "old\r\n");
+  EXPECT_EQ(fileCount(), 1u);
+}
+
+// One line per cycle that STATUS records, at most 1000, and no torn line at the end.
+TEST_F(FileSetTest, HistoryIsCutBackToWhatStatusRecords) {
+  const auto lines = [](int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) text += std::to_string(k) + "\r\n";
+    return text;
+  };
+  struct Case {
+    int trainingCycle;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {3, lines(5), lines(3)},                  // lines of cycles no save recorded
+      {0, lines(2), ""},                        // a fresh state
+      {7, lines(4), lines(4)},                  // shorter stays
+      {4, lines(4) + "3.8", lines(4)},          // a torn last line
+      {9, lines(2) + "3.8", lines(2)},
+      {32001, lines(1000), lines(1000)},        // past the limit: 1000
+      {1500, lines(1002), lines(1000)},
+      {2, "1\n2\n3\n", "1\n2\n"},               // line ends without CR count too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trainingCycle);
+    for (std::string_view name : historyFileNames) write(std::string(name), c.before);
+    Counters counters;
+    counters.trainingCycle = static_cast<std::int16_t>(c.trainingCycle);
+    counters.patternNumber = 3;
+    reconcileHistory(counters);
+    for (std::string_view name : historyFileNames) EXPECT_EQ(contents(std::string(name)), c.after) << name;
+  }
+}
+
+// A second dendra in the folder learns which process works there; a lock whose process
+// is gone, however it went, does not count.
+TEST_F(FileSetTest, TheFolderLockNamesItsHolderAndDiesWithIt) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    pid_t ignored = 0;
+    auto lock = FolderLock::take(ignored);
+    const char byte = lock ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+    ::pause();
+    std::_Exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  pid_t holder = 0;
+  EXPECT_FALSE(FolderLock::take(holder).has_value());
+  EXPECT_EQ(holder, child);
+  EXPECT_NE(describeProcess(holder).find("process " + std::to_string(child)), std::string::npos);
+
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(exists(std::string(lockFileName)));
+  auto lock = FolderLock::take(holder);
+  EXPECT_TRUE(lock.has_value());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+// A real full disk, where a tmpfs can be mounted (root): a save that does not fit leaves
+// the old set and no temporary; an append that fits only in part is taken back whole.
+TEST(FullDisk, NothingTornNothingHalfSaved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: no tmpfs to fill (the append test with a file size limit stands in)";
+  char pattern[] = "/tmp/dendra-full-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string mount = pattern;
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    ::rmdir(mount.c_str());
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(mount);
+  {
+    testing::WorkingFolder::write("STATUS", "3,5,0,0,0,0,0\r\n");
+    testing::WorkingFolder::write("WEIGHTS", "old\r\n");
+    // A history whose next line crosses into a page the disk no longer has.
+    testing::WorkingFolder::write("GRAPHS1", std::string(4094 - 2, '1') + "\r\n");
+    {
+      std::ofstream filler("filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    AppendedFile history;
+    history.open("GRAPHS1");
+    EXPECT_THROW(history.appendLine("3.834837"), Failure);
+    EXPECT_EQ(std::filesystem::file_size("GRAPHS1"), 4094u);
+
+    Network network;
+    Counters counters;
+    counters.trainingCycle = 9;
+    EXPECT_THROW(writeState(counters, network), Failure);
+    EXPECT_EQ(testing::WorkingFolder::contents("STATUS"), "3,5,0,0,0,0,0\r\n");
+    EXPECT_EQ(testing::WorkingFolder::contents("WEIGHTS"), "old\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".dendra-")) << entry.path();
+    }
+  }
+  std::filesystem::current_path(previous);
+  ::umount(mount.c_str());
+  ::rmdir(mount.c_str());
+}
+
+}  // namespace
+}  // namespace tutor
