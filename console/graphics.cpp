@@ -72,6 +72,10 @@ void GraphicsScreen::putCharacter(int row, int column, std::uint8_t character) {
   text_[static_cast<std::size_t>((row - 1) * columns + column - 1)] = character;
 }
 
+void GraphicsScreen::putText(int row, int column, std::string_view text) {
+  for (const char c : text) putCharacter(row, column++, static_cast<std::uint8_t>(c));
+}
+
 void GraphicsScreen::scrollUp(int first, int last) {
   assert(first >= 1 && first <= last && last <= rows);
   const auto rowBytes = static_cast<std::ptrdiff_t>(cellSize * bytesPerRow);

@@ -37,6 +37,8 @@ class GraphicsScreen {
   std::optional<std::uint8_t> text(int row, int column) const;
   // The cell's 64 pixels give way to the character; the device draws its glyph.
   void putCharacter(int row, int column, std::uint8_t character);
+  // Code page 437 bytes into the cells from (row, column) rightwards, as putCharacter.
+  void putText(int row, int column, std::string_view text);
   // Text rows first+1..last move up one text row (8 pixel rows); row `last` is cleared.
   void scrollUp(int first, int last);
 

@@ -115,14 +115,11 @@ BENCHMARK(idleKeyWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // holds (1000), in a zigzag so that every column of bands breaks its runs.
 console::GraphicsScreen fullGraph(int shift) {
   console::GraphicsScreen screen;
-  const auto put = [&screen](int row, int column, std::string_view text) {
-    for (char c : text) screen.putCharacter(row, column++, static_cast<std::uint8_t>(c));
-  };
-  put(25, 3, "MINIMUM = -0.4321");
-  put(25, 66, "CYCLES = 1000");
-  put(4, 3, "MAXIMUM = +1.2345");
-  put(4, 44, "TRANSFER VALUE OF MIDDLE NEURON (1)");
-  put(2, 5, "The dendra-kemtab project. Free software under the MIT licence");
+  screen.putText(25, 3, "MINIMUM = -0.4321");
+  screen.putText(25, 66, "CYCLES = 1000");
+  screen.putText(4, 3, "MAXIMUM = +1.2345");
+  screen.putText(4, 44, "TRANSFER VALUE OF MIDDLE NEURON (1)");
+  screen.putText(2, 5, "The dendra-kemtab project. Free software under the MIT licence");
   screen.plotPoint(0, 0);
   screen.drawPath("R639 D199 L639 U199");
   screen.plotPoint(0, 21);

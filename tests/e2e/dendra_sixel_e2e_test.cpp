@@ -32,21 +32,18 @@ constexpr const char* history = "1\r\n1.125\r\n1.375\r\n1.5\r\n1.625\r\n1.875\r\
 // Graph 2 of that history as the graphics screen holds it.
 GraphicsScreen expectedGraph() {
   GraphicsScreen screen;
-  const auto put = [&screen](int row, int column, std::string_view text) {
-    for (char c : text) screen.putCharacter(row, column++, static_cast<std::uint8_t>(c));
-  };
-  put(25, 3, "MINIMUM = ");
-  put(25, 13, "+1.0000");
-  put(25, 66, "CYCLES = ");
-  put(25, 75, "   8");
-  put(4, 3, "MAXIMUM = ");
-  put(4, 13, "+2.0000");
-  put(4, 55, "INPUT LAYER WEIGHT (1,1)");
+  screen.putText(25, 3, "MINIMUM = ");
+  screen.putText(25, 13, "+1.0000");
+  screen.putText(25, 66, "CYCLES = ");
+  screen.putText(25, 75, "   8");
+  screen.putText(4, 3, "MAXIMUM = ");
+  screen.putText(4, 13, "+2.0000");
+  screen.putText(4, 55, "INPUT LAYER WEIGHT (1,1)");
   screen.plotPoint(0, 0);
   screen.drawPath("R639 D199 L639 U199");
   screen.plotPoint(0, 21);
   screen.drawPath("R639");
-  put(2, 5, tutor::titleNotice);
+  screen.putText(2, 5, tutor::titleNotice);
   const int ys[] = {185, 166, 129, 110, 91, 54, 35, 110};
   for (int k = 1; k <= 8; ++k) screen.plotPoint(static_cast<float>(78 * k + 5), static_cast<float>(ys[k - 1]));
   return screen;

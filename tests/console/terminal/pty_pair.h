@@ -53,10 +53,12 @@ class PtyPair {
   }
 
   // A new window size; the caller then raises SIGWINCH, as the terminal's kernel would.
-  void resize(int rows, int columns) {
+  void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
 

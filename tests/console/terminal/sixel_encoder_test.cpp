@@ -34,7 +34,7 @@ GraphicsScreen sampleScreen() {
     seed = seed * 1103515245u + 12345u;
     screen.setPixel(static_cast<int>(seed >> 8) % 640, static_cast<int>(seed >> 20) % 200);
   }
-  for (int column = 3; column <= 12; ++column) screen.putCharacter(25, column, static_cast<std::uint8_t>("MINIMUM = "[column - 3]));
+  screen.putText(25, 3, "MINIMUM = ");
   screen.putCharacter(4, 1, 0xC9);
   // Drawn after the characters, through them.
   screen.plotPoint(0, 199);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/failure.h"
@@ -169,7 +170,7 @@ class SixelTerminal : public ::testing::Test {
     GraphicsScreen screen;
     screen.plotPoint(0, 0);
     screen.drawPath("R639 D199 L639 U199");
-    for (int column = 3; column <= 9; ++column) screen.putCharacter(25, column, static_cast<std::uint8_t>("MINIMUM"[column - 3]));
+    screen.putText(25, 3, "MINIMUM");
     return screen;
   }
 
@@ -217,6 +218,22 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   const std::string back = pty_->take();
   EXPECT_NE(back.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(back.substr(0, 200));
   EXPECT_NE(back.find("xxxx"), std::string::npos);
+}
+
+TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  device_->presentGraphics(graph());
+  pty_->take();
+  // Two rows and columns more, and a larger font: 12 x 24 cells.
+  pty_->resize(27, 82, 82 * 12, 27 * 24);
+  std::raise(SIGWINCH);
+  EXPECT_FALSE(device_->waitForInput(30ms));
+  const std::string sent = pty_->take();
+  const auto shown = images(sent);
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(sent.substr(0, 300));
+  EXPECT_NE(sent.find("\x1b[2;2H\x1bP"), std::string::npos);
+  EXPECT_EQ(shown[0].width, 960);
+  EXPECT_EQ(shown[0].height, 600);
 }
 
 TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
@@ -347,6 +364,32 @@ namespace {
 TEST(DeviceOnPtyDeathTest, LostTerminalEndsTheProgramAsAHangUp) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(waitOnLostTerminal(), ::testing::KilledBySignal(SIGHUP), "");
+}
+
+// A terminal that goes away while ending signals are held counts as a hang-up kept for
+// the work in hand; letting go then ends the program as the hang-up.
+[[noreturn]] void loseTheTerminalWhileHeld() {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(1);
+  auto device = TerminalDevice::open({slave, slave, "xterm-256color"});
+  EndingSignalHold hold(*device);
+  ::close(master);
+  for (int poll = 0; poll < 1000 && device->endingSignal() == 0; ++poll) {
+    device->pollKey();
+    device->waitForInput(std::chrono::milliseconds(5));
+  }
+  if (device->endingSignal() == SIGHUP) std::fputs("kept for the work\n", stderr);
+  hold.release();
+  std::_Exit(2);
+}
+
+TEST(DeviceOnPtyDeathTest, LostTerminalWhileHeldIsAHangUpKeptForTheWork) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(loseTheTerminalWhileHeld(), ::testing::KilledBySignal(SIGHUP), "kept for the work");
 }
 
 }  // namespace
