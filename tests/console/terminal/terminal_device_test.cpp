@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/failure.h"
@@ -375,6 +376,32 @@ namespace {
 TEST(DeviceOnPtyDeathTest, LostTerminalEndsTheProgramAsAHangUp) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(waitOnLostTerminal(), ::testing::KilledBySignal(SIGHUP), "");
+}
+
+// A terminal that goes away while ending signals are held counts as a hang-up kept for
+// the work in hand; letting go then ends the program as the hang-up.
+[[noreturn]] void loseTheTerminalWhileHeld() {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(1);
+  auto device = TerminalDevice::open({slave, slave, "xterm-256color"});
+  EndingSignalHold hold(*device);
+  ::close(master);
+  for (int poll = 0; poll < 1000 && device->endingSignal() == 0; ++poll) {
+    device->pollKey();
+    device->waitForInput(std::chrono::milliseconds(5));
+  }
+  if (device->endingSignal() == SIGHUP) std::fputs("kept for the work\n", stderr);
+  hold.release();
+  std::_Exit(2);
+}
+
+TEST(DeviceOnPtyDeathTest, LostTerminalWhileHeldIsAHangUpKeptForTheWork) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(loseTheTerminalWhileHeld(), ::testing::KilledBySignal(SIGHUP), "kept for the work");
 }
 
 }  // namespace
