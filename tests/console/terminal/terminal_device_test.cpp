@@ -148,6 +148,7 @@ class SixelTerminal : public ::testing::Test {
     pty_ = std::make_unique<test_support::PtyPair>(rows, columns, pixels ? columns * 10 + 4 : 0, pixels ? rows * 20 + 4 : 0);
     pty_->answer("\x1b[c", {attributes});
     pty_->answer("\x1b[6n", std::move(cursor));
+    if (!largestImage_.empty()) pty_->answer("\x1b[?2;4;0S", {largestImage_});
     device_ = TerminalDevice::open(
         {.inputFd = pty_->slave(), .outputFd = pty_->slave(), .terminalType = "xterm-256color", .graphics = graphics});
     opening_ = pty_->take();
@@ -177,6 +178,7 @@ class SixelTerminal : public ::testing::Test {
   std::unique_ptr<test_support::PtyPair> pty_;
   std::unique_ptr<TerminalDevice> device_;
   std::string opening_;
+  std::string largestImage_;  // the answer about the largest sixel image, when there is one
 };
 
 TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
@@ -234,6 +236,16 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   EXPECT_NE(sent.find("\x1b[2;2H\x1bP"), std::string::npos);
   EXPECT_EQ(shown[0].width, 960);
   EXPECT_EQ(shown[0].height, 600);
+}
+
+TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsShownInBraille) {
+  largestImage_ = "\x1b[?2;0;640;480S";  // 800 x 500 would be cut off
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+  device_->presentGraphics(graph());
+  const std::string sent = pty_->take();
+  EXPECT_EQ(sent.find("\x1bP"), std::string::npos);
+  EXPECT_NE(sent.find("\xe2\xa1\x8f"), std::string::npos) << ::testing::PrintToString(sent.substr(0, 300));  // ⡏
 }
 
 TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
