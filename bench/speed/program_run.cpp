@@ -57,6 +57,14 @@ bool ProgramRun::readSome(std::chrono::milliseconds wait) {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   lastByte_ = Clock::now();
+  // A terminal answers the device-attributes question at once; a program that asks it
+  // (to learn about graphics) would otherwise wait out its patience. This one is a
+  // VT220 with colours and no sixel.
+  seen_.append(buffer, static_cast<std::size_t>(n));
+  for (std::size_t at = seen_.find("\x1b[c"); at != std::string::npos; at = seen_.find("\x1b[c", at + 1)) {
+    type("\x1b[?62;22c");
+  }
+  seen_.erase(0, seen_.size() > 2 ? seen_.size() - 2 : 0);
   return true;
 }
 

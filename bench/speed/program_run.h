@@ -51,6 +51,7 @@ class ProgramRun {
   int master_ = -1;
   Clock::time_point started_;
   Clock::time_point lastByte_;
+  std::string seen_;  // the last bytes read, for a question split between reads
 };
 
 }  // namespace bench
