@@ -316,19 +316,21 @@ double terminalWritesPerKey(const fs::path& folder, std::string_view key) {
   const fs::path log = folder / "kemtab.strace";
   constexpr int keys = 50;
   {
-    bench::ProgramRun kemtab("strace", {"-qq", "-e", "trace=read,write", "-o", log.string(), KEMTAB_PROGRAM},
+    bench::ProgramRun kemtab("strace", {"-qq", "-y", "-e", "trace=read,write", "-o", log.string(), KEMTAB_PROGRAM},
                              folder.string());
     kemtab.settle(screenQuiet);
     for (int k = 0; k < keys; ++k) kemtab.typeAndSettle(key, 20ms);
     kemtab.finish();
   }
-  // From the first key read on: each key's read, then what it wrote to the terminal.
+  // From the first key read on: each key's read, then what it wrote to the terminal (-y
+  // names each descriptor's file, so the terminal is told from a pipe or memory file).
   std::ifstream in(log);
   long writes = 0;
   int seen = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("read(0, \"\\33OC\"")) ++seen;
-    if (seen > 0 && line.starts_with("write(1, ")) ++writes;
+    const std::string_view call(line.data(), std::min(line.find(','), line.size()));
+    if (call.starts_with("read(") && line.find(", \"\\33OC\"") != std::string::npos) ++seen;
+    if (seen > 0 && call.starts_with("write(") && call.find("</dev/pts/") != std::string::npos) ++writes;
   }
   return seen == keys ? static_cast<double>(writes) / keys : NAN;
 }
