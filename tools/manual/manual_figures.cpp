@@ -500,6 +500,26 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
   }
 
   int differing = 0;
+  // Every figure is shown somewhere, and every picture the text shows is made.
+  std::set<std::string> shown;
+  for (const auto& [path, content] : files) {
+    if (path.extension() != ".md") continue;
+    for (std::size_t at = content.find("(figures/"); at != std::string::npos; at = content.find("(figures/", at + 1)) {
+      const std::size_t end = content.find(')', at);
+      const std::string name = content.substr(at + 9, end - at - 9);
+      shown.insert(name);
+      if (out.figures.count(name) == 0) {
+        std::cerr << path.filename().string() << " shows figures/" << name << ", which the generator does not make\n";
+        ++differing;
+      }
+    }
+  }
+  for (const auto& [name, content] : out.figures) {
+    if (shown.count(name) == 0) {
+      std::cerr << "figures/" << name << " is made but no page of the manual shows it\n";
+      ++differing;
+    }
+  }
   for (const auto& [path, content] : files) {
     if (readFile(path) == content) continue;
     if (write) {
@@ -521,7 +541,7 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
     }
   }
   if (differing > 0) {
-    std::cerr << differing << " file(s) of the manual do not match the programs. Remake them with\n"
+    std::cerr << differing << " file(s) or picture link(s) of the manual do not match the programs. Remake the files with\n"
               << "  cmake --build BUILD --target manual\n"
               << "and commit docs/.\n";
     return 1;
