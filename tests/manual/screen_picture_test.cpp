@@ -62,13 +62,26 @@ TEST(ScreenPicture, ArmsOfTheBoxCharacters) {
   };
   using namespace console::box;
   const Case cases[] = {
-      {code(thinVertical), {{1, 0, 1, 0}}}, {code(vertical), {{2, 0, 2, 0}}},    {code(thinHorizontal), {{0, 1, 0, 1}}},
-      {code(horizontal), {{0, 2, 0, 2}}},   {code(topLeft), {{0, 2, 2, 0}}},     {code(bottomRight), {{2, 0, 0, 2}}},
-      {code(thinTopLeft), {{0, 1, 1, 0}}},  {code(thinBottomRight), {{1, 0, 0, 1}}},
-      {code(joinRight), {{2, 1, 2, 0}}},    {code(joinLeft), {{2, 0, 2, 1}}},    {code(joinDown), {{0, 2, 1, 2}}},
-      {code(joinUp), {{1, 2, 0, 2}}},       {code(ruleCross), {{1, 2, 1, 2}}},   {code(ruleTeeRight), {{1, 2, 1, 0}}},
-      {code(cross), {{2, 2, 2, 2}}},        {code(thinCross), {{1, 1, 1, 1}}},   {0xD7, {{2, 1, 2, 1}}},  // ╫
-      {'A', {}},                            {178, {}},                           {219, {}},
+      {code(thinVertical), {{1, 0, 1, 0}}},
+      {code(vertical), {{2, 0, 2, 0}}},
+      {code(thinHorizontal), {{0, 1, 0, 1}}},
+      {code(horizontal), {{0, 2, 0, 2}}},
+      {code(topLeft), {{0, 2, 2, 0}}},
+      {code(bottomRight), {{2, 0, 0, 2}}},
+      {code(thinTopLeft), {{0, 1, 1, 0}}},
+      {code(thinBottomRight), {{1, 0, 0, 1}}},
+      {code(joinRight), {{2, 1, 2, 0}}},
+      {code(joinLeft), {{2, 0, 2, 1}}},
+      {code(joinDown), {{0, 2, 1, 2}}},
+      {code(joinUp), {{1, 2, 0, 2}}},
+      {code(ruleCross), {{1, 2, 1, 2}}},
+      {code(ruleTeeRight), {{1, 2, 1, 0}}},
+      {code(cross), {{2, 2, 2, 2}}},
+      {code(thinCross), {{1, 1, 1, 1}}},
+      {0xD7, {{2, 1, 2, 1}}},  // ╫
+      {'A', {}},
+      {178, {}},
+      {219, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(boxArms(c.character).arm, c.arms.arm) << int(c.character);
 }

@@ -18,18 +18,24 @@ constexpr char font[] = "font-family=\"DejaVu Sans,Helvetica,Arial,sans-serif\""
 
 int neuronCount(Layer layer) {
   switch (layer) {
-    case Layer::input: return tutor::inputCount;
-    case Layer::middle: return tutor::middleCount;
-    case Layer::output: return tutor::outputCount;
+    case Layer::input:
+      return tutor::inputCount;
+    case Layer::middle:
+      return tutor::middleCount;
+    case Layer::output:
+      return tutor::outputCount;
   }
   return 0;
 }
 
 double layerX(Layer layer) {
   switch (layer) {
-    case Layer::input: return 150;
-    case Layer::middle: return 370;
-    case Layer::output: return 580;
+    case Layer::input:
+      return 150;
+    case Layer::middle:
+      return 370;
+    case Layer::output:
+      return 580;
   }
   return 0;
 }
@@ -89,7 +95,8 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
            std::string(font) + " font-size=\"16\" font-weight=\"bold\" text-anchor=\"middle\"");
   for (auto [layer, caption] : {std::pair{Layer::input, "input layer"}, std::pair{Layer::middle, "middle layer"},
                                 std::pair{Layer::output, "output layer"}}) {
-    svg.text(layerX(layer), 54, caption, std::string(font) + " font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
+    svg.text(layerX(layer), 54, caption,
+             std::string(font) + " font-size=\"13\" text-anchor=\"middle\" fill=\"#555555\"");
   }
 
   auto picked = [&](Layer into, int from, int to) -> const Connection* {
@@ -133,7 +140,8 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
       const auto found = std::find_if(emphasis.neurons.begin(), emphasis.neurons.end(),
                                       [&](const Neuron& n) { return sameNeuron(n, layer, k); });
       const bool strong = found != emphasis.neurons.end();
-      const std::string ring = strong ? "stroke=\"#000000\" stroke-width=\"3\"" : "stroke=\"#888888\" stroke-width=\"1\"";
+      const std::string ring =
+          strong ? "stroke=\"#000000\" stroke-width=\"3\"" : "stroke=\"#888888\" stroke-width=\"1\"";
       svg.circle(x, y, radius, neuronFill(layer, k), ring + (strong ? "" : " opacity=\"0.45\""));
       const bool dark = darkFill(neuronFill(layer, k));
       svg.text(x, y + 5, std::to_string(k),
@@ -209,8 +217,8 @@ std::string transferCurve(const std::vector<CurveMark>& marks, std::string_view 
     slope += (step ? " " : "") + number(px(sum)) + "," + number(py(4 * (y - y * y)));
   }
   svg.add("<polyline fill=\"none\" stroke=\"#1F4E9A\" stroke-width=\"3\" points=\"" + curve + "\"/>");
-  svg.add("<polyline fill=\"none\" stroke=\"#C0392B\" stroke-width=\"2\" stroke-dasharray=\"7 5\" points=\"" +
-          slope + "\"/>");
+  svg.add("<polyline fill=\"none\" stroke=\"#C0392B\" stroke-width=\"2\" stroke-dasharray=\"7 5\" points=\"" + slope +
+          "\"/>");
 
   // Key.
   svg.line(left + 14, top + 20, left + 50, top + 20, "#1F4E9A", 3);
@@ -224,8 +232,9 @@ std::string transferCurve(const std::vector<CurveMark>& marks, std::string_view 
     svg.line(px(mark.sum), py(0), px(mark.sum), py(y), "#1F4E9A", 1, "stroke-dasharray=\"3 3\"");
     svg.circle(px(mark.sum), py(y), 5, "#1F4E9A");
     const bool onRight = px(mark.sum) > (left + right) / 2 + 100;
-    svg.text(px(mark.sum) + (onRight ? -9 : 9), py(y) + 18, mark.label,
-             std::string(font) + " font-size=\"13\" fill=\"#1F4E9A\" text-anchor=\"" + (onRight ? "end" : "start") + "\"");
+    svg.text(
+        px(mark.sum) + (onRight ? -9 : 9), py(y) + 18, mark.label,
+        std::string(font) + " font-size=\"13\" fill=\"#1F4E9A\" text-anchor=\"" + (onRight ? "end" : "start") + "\"");
   }
   return svg.str();
 }

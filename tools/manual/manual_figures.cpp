@@ -4,10 +4,10 @@
 //   manual_figures --docs DIR --kemtab-data DIR --write   rewrites DIR's figures and passages
 //   manual_figures --docs DIR --kemtab-data DIR --check   names every one that differs, exit 1
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -24,8 +24,8 @@
 #include "tools/manual/generated_text.h"
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/session.h"
-#include "tutor/model/state_format.h"
 #include "tutor/model/network.h"
+#include "tutor/model/state_format.h"
 
 namespace manual {
 namespace {
@@ -145,7 +145,9 @@ DendraRun trainingPictures() {
 
 DendraRun graphPictures() {
   Script script = trainedFromRandom(graphCycles * 7, "");
-  script.press(' ', "", "WEIGHTS SAVED AT TRUTH CYCLE").press('5', "", "MAIN MENU").press('1', "dendra-graph-menu", "GRAPHICAL ANALYSIS");
+  script.press(' ', "", "WEIGHTS SAVED AT TRUTH CYCLE")
+      .press('5', "", "MAIN MENU")
+      .press('1', "dendra-graph-menu", "GRAPHICAL ANALYSIS");
   const char* labels[] = {"AVERAGE ERROR", "INPUT LAYER WEIGHT (1,1)", "TRANSFER VALUE OF MIDDLE NEURON (1)",
                           "OUTPUT LAYER WEIGHT (1,1)", "OUTPUT NEURON (1)"};
   for (int graph = 1; graph <= 5; ++graph) {
@@ -169,8 +171,13 @@ struct Working {
 };
 
 Working middleWorking(const tutor::Network& n) {
-  Working working{Layer::middle, Layer::input, {"", "input 1 blue", "input 2 red", "input 3 yellow", "input 4 bias"},
-                  {0}, {0}, n.middleSum[1], n.middleTransfer[1]};
+  Working working{Layer::middle,
+                  Layer::input,
+                  {"", "input 1 blue", "input 2 red", "input 3 yellow", "input 4 bias"},
+                  {0},
+                  {0},
+                  n.middleSum[1],
+                  n.middleTransfer[1]};
   for (int i = 1; i <= tutor::inputCount; ++i) {
     working.t.push_back(n.inputTransfer[i]);
     working.w.push_back(double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1]);
@@ -179,8 +186,13 @@ Working middleWorking(const tutor::Network& n) {
 }
 
 Working outputWorking(const tutor::Network& n) {
-  Working working{Layer::output, Layer::middle, {"", "middle 1", "middle 2", "middle 3", "middle 4", "middle 5", "middle 6 bias"},
-                  {0}, {0}, n.outputSum[1], n.outputTransfer[1]};
+  Working working{Layer::output,
+                  Layer::middle,
+                  {"", "middle 1", "middle 2", "middle 3", "middle 4", "middle 5", "middle 6 bias"},
+                  {0},
+                  {0},
+                  n.outputSum[1],
+                  n.outputTransfer[1]};
   for (int m = 1; m <= tutor::middleCount; ++m) {
     working.t.push_back(n.middleTransfer[m]);
     working.w.push_back(double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1]);
@@ -194,7 +206,8 @@ std::string workingDiagram(const Working& working, const std::string& heading, d
   for (std::size_t k = 1; k < working.t.size(); ++k) {
     e.neurons.push_back({working.sourceLayer, static_cast<int>(k)});
     e.neuronLabels.push_back(masked("#.####", working.t[k]));
-    e.connections.push_back({working.layer, static_cast<int>(k), 1, masked("+##.####", static_cast<float>(working.w[k])), labelAt});
+    e.connections.push_back(
+        {working.layer, static_cast<int>(k), 1, masked("+##.####", static_cast<float>(working.w[k])), labelAt});
   }
   e.neurons.push_back({working.layer, 1});
   e.neuronLabels.push_back(masked("#.####", working.value));
@@ -207,7 +220,8 @@ std::string workingText(const Working& working) {
   for (std::size_t k = 1; k < working.t.size(); ++k) {
     char line[160];
     std::snprintf(line, sizeof line, "%-14s  %s x %12s = %12s\n", working.names[k].c_str(),
-                  masked("#.########", working.t[k]).c_str(), masked("+##.########", static_cast<float>(working.w[k])).c_str(),
+                  masked("#.########", working.t[k]).c_str(),
+                  masked("+##.########", static_cast<float>(working.w[k])).c_str(),
                   masked("+##.########", static_cast<float>(working.w[k] * working.t[k])).c_str());
     text << line;
   }
@@ -255,17 +269,17 @@ void dendraFigures(Outputs& out) {
                                "output layer weight (1,1)", "transfer value of output neuron 1"};
   for (int graph = 1; graph <= 5; ++graph) {
     const std::string name = "dendra-graph-" + std::to_string(graph);
-    addScreen(out, name, graphs.screens.at(name), std::string("dendra: graph ") + std::to_string(graph) + ", " +
-                                                      graphTitles[graph - 1]);
+    addScreen(out, name, graphs.screens.at(name),
+              std::string("dendra: graph ") + std::to_string(graph) + ", " + graphTitles[graph - 1]);
   }
 
   // The transfer function with the two sums of the worked example.
-  out.figures["transfer-function.svg"] = transferCurve(
-      {{n.middleSum[1], "middle neuron 1: sum " + masked("+#.####", n.middleSum[1]) + ", value " +
-                            masked("#.####", n.middleTransfer[1])},
-       {n.outputSum[1], "output neuron 1: sum " + masked("+#.####", n.outputSum[1]) + ", value " +
-                            masked("#.####", n.outputTransfer[1])}},
-      "The transfer function 1 / (1 + e^-sum) and the learning factor 4 (y - y squared)");
+  out.figures["transfer-function.svg"] =
+      transferCurve({{n.middleSum[1], "middle neuron 1: sum " + masked("+#.####", n.middleSum[1]) + ", value " +
+                                          masked("#.####", n.middleTransfer[1])},
+                     {n.outputSum[1], "output neuron 1: sum " + masked("+#.####", n.outputSum[1]) + ", value " +
+                                          masked("#.####", n.outputTransfer[1])}},
+                    "The transfer function 1 / (1 + e^-sum) and the learning factor 4 (y - y squared)");
 
   // One diagram per analysis screen, labelled with the worked example's numbers.
   auto four = [](double v) { return masked("#.####", v); };
@@ -319,7 +333,8 @@ void dendraFigures(Outputs& out) {
                                      : double(n.outputLayerWeight[from][to]) - n.outputLayerChange[from][to];
       });
   out.figures["diagram-analysis-3.svg"] = everyConnection(
-      "Screen 3: the last change of every weight", "red: the weight grew, blue: it shrank, grey: no change; the thicker, the larger",
+      "Screen 3: the last change of every weight",
+      "red: the weight grew, blue: it shrank, grey: no change; the thicker, the larger",
       [&](Layer into, int from, int to) {
         return into == Layer::middle ? double(n.inputLayerChange[from][to]) : double(n.outputLayerChange[from][to]);
       });
@@ -333,8 +348,7 @@ void dendraFigures(Outputs& out) {
     Emphasis e;
     e.heading = "Screen 6: the change of the weight from middle neuron 1 to output neuron 1";
     e.neurons = {{Layer::middle, 1}, {Layer::output, 1}};
-    e.neuronLabels = {"M = " + four(n.middleTransfer[1]),
-                      "O = " + four(n.outputTransfer[1]) + ", T = 1"};
+    e.neuronLabels = {"M = " + four(n.middleTransfer[1]), "O = " + four(n.outputTransfer[1]) + ", T = 1"};
     e.connections.push_back({Layer::output, 1, 1, "change " + signedFour(n.outputLayerChange[1][1]), 0.5});
     out.figures["diagram-analysis-6.svg"] = networkDiagram(e, e.heading);
   }
@@ -391,8 +405,8 @@ void dendraFigures(Outputs& out) {
     std::ostringstream text;
     text << "```\nSUM = " << terms.str() << "\n    = " << masked("+#.##########", sum) << "\n"
          << "CHANGE = SUM * (4/7) * INPUT * (MIDDLE - MIDDLE²)\n       = " << masked("+#.##########", sum)
-         << " * 0.5714286 * " << four(n.inputTransfer[1]) << " * (" << four(m) << " - " << four(m * m) << ")\n       = "
-         << std::scientific << std::setprecision(3) << double(n.inputLayerChange[1][1])
+         << " * 0.5714286 * " << four(n.inputTransfer[1]) << " * (" << four(m) << " - " << four(m * m)
+         << ")\n       = " << std::scientific << std::setprecision(3) << double(n.inputLayerChange[1][1])
          << "   (the screen shows " << signedFour(n.inputLayerChange[1][1]) << ")\n```\n";
     out.blocks["example-input-change"] = text.str();
   }
@@ -411,7 +425,7 @@ void dendraFigures(Outputs& out) {
     const int answer = tutor::winningOutput(training.network.outputTransfer);
     text << "The picture was taken from a random start after " << trainingPicturePatterns << " patterns: pattern "
          << c.patternNumber << " of cycle " << c.trainingCycle << ". The network answers " << answers[answer]
-         << (answer == c.patternNumber ? ", which is right." : ", which is wrong: ") ;
+         << (answer == c.patternNumber ? ", which is right." : ", which is wrong: ");
     if (answer != c.patternNumber) text << answers[c.patternNumber] << " is right.";
     text << "\n";
     out.blocks["training-picture"] = text.str();
@@ -500,6 +514,26 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
   }
 
   int differing = 0;
+  // Every figure is shown somewhere, and every picture the text shows is made.
+  std::set<std::string> shown;
+  for (const auto& [path, content] : files) {
+    if (path.extension() != ".md") continue;
+    for (std::size_t at = content.find("(figures/"); at != std::string::npos; at = content.find("(figures/", at + 1)) {
+      const std::size_t end = content.find(')', at);
+      const std::string name = content.substr(at + 9, end - at - 9);
+      shown.insert(name);
+      if (out.figures.count(name) == 0) {
+        std::cerr << path.filename().string() << " shows figures/" << name << ", which the generator does not make\n";
+        ++differing;
+      }
+    }
+  }
+  for (const auto& [name, content] : out.figures) {
+    if (shown.count(name) == 0) {
+      std::cerr << "figures/" << name << " is made but no page of the manual shows it\n";
+      ++differing;
+    }
+  }
   for (const auto& [path, content] : files) {
     if (readFile(path) == content) continue;
     if (write) {
@@ -521,7 +555,8 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
     }
   }
   if (differing > 0) {
-    std::cerr << differing << " file(s) of the manual do not match the programs. Remake them with\n"
+    std::cerr << differing
+              << " file(s) or picture link(s) of the manual do not match the programs. Remake the files with\n"
               << "  cmake --build BUILD --target manual\n"
               << "and commit docs/.\n";
     return 1;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double cellWidth = 10;
 constexpr double cellHeight = 20;
-constexpr double margin = 12;  // the screen border, in its colour
+constexpr double margin = 12;      // the screen border, in its colour
 constexpr double doubleGap = 2.5;  // half the distance between the lines of a double line
 constexpr char fontFamily[] = "DejaVu Sans Mono,Menlo,Consolas,monospace";
 
@@ -82,16 +82,35 @@ void drawBlock(std::string& shapes, std::uint8_t c, double x, double y) {
               number(h) + "\"" + std::string(extra) + "/>";
   };
   switch (c) {
-    case 176: rect(x, y, cellWidth, cellHeight, " opacity=\"0.25\""); break;
-    case 177: rect(x, y, cellWidth, cellHeight, " opacity=\"0.5\""); break;
-    case 178: rect(x, y, cellWidth, cellHeight, " opacity=\"0.75\""); break;
-    case 219: rect(x, y, cellWidth, cellHeight); break;
-    case 220: rect(x, y + cellHeight / 2, cellWidth, cellHeight / 2); break;
-    case 221: rect(x, y, cellWidth / 2, cellHeight); break;
-    case 222: rect(x + cellWidth / 2, y, cellWidth / 2, cellHeight); break;
-    case 223: rect(x, y, cellWidth, cellHeight / 2); break;
-    case 254: rect(x + 2, y + 7, cellWidth - 4, cellHeight - 12); break;
-    default: break;
+    case 176:
+      rect(x, y, cellWidth, cellHeight, " opacity=\"0.25\"");
+      break;
+    case 177:
+      rect(x, y, cellWidth, cellHeight, " opacity=\"0.5\"");
+      break;
+    case 178:
+      rect(x, y, cellWidth, cellHeight, " opacity=\"0.75\"");
+      break;
+    case 219:
+      rect(x, y, cellWidth, cellHeight);
+      break;
+    case 220:
+      rect(x, y + cellHeight / 2, cellWidth, cellHeight / 2);
+      break;
+    case 221:
+      rect(x, y, cellWidth / 2, cellHeight);
+      break;
+    case 222:
+      rect(x + cellWidth / 2, y, cellWidth / 2, cellHeight);
+      break;
+    case 223:
+      rect(x, y, cellWidth, cellHeight / 2);
+      break;
+    case 254:
+      rect(x + 2, y + 7, cellWidth - 4, cellHeight - 12);
+      break;
+    default:
+      break;
   }
 }
 
@@ -187,8 +206,9 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
     const std::string_view colour = paletteColour(key & 15);
     std::string group = "<g fill=\"" + std::string(colour) + "\">";
     if (key & 16) {
-      group += "<animate attributeName=\"opacity\" values=\"1;0\" keyTimes=\"0;0.5\" dur=\"0.53s\" "
-               "calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
+      group +=
+          "<animate attributeName=\"opacity\" values=\"1;0\" keyTimes=\"0;0.5\" dur=\"0.53s\" "
+          "calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
     }
     group += "\n";
     if (!layer.shapes.empty()) group += layer.shapes + "\n";
@@ -202,8 +222,7 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
 
   std::string document = svg.str();
   // One font for all text; the lengths keep every run on the cell grid whatever the font.
-  const std::string style = "<style>text{font-family:" + std::string(fontFamily) +
-                            ";font-size:16px}</style>\n";
+  const std::string style = "<style>text{font-family:" + std::string(fontFamily) + ";font-size:16px}</style>\n";
   document.insert(document.find("<title>"), style);
   return document;
 }
@@ -268,8 +287,7 @@ std::string graphicsScreenPicture(const console::GraphicsScreen& screen, std::st
   svg.add("<g fill=\"#FFFFFF\">\n" + texts + "</g>");
 
   std::string document = svg.str();
-  const std::string style = "<style>text{font-family:" + std::string(fontFamily) +
-                            ";font-size:13px}</style>\n";
+  const std::string style = "<style>text{font-family:" + std::string(fontFamily) + ";font-size:13px}</style>\n";
   document.insert(document.find("<title>"), style);
   return document;
 }

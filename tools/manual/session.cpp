@@ -65,8 +65,7 @@ void load(FigureDevice& device, const Script& script) {
 
 Screens collect(const FigureDevice& device, const Script& script, const std::string& program) {
   if (device.keysLeft() != 0) {
-    throw std::runtime_error(program + " session ended with " + std::to_string(device.keysLeft()) +
-                             " keys not taken");
+    throw std::runtime_error(program + " session ended with " + std::to_string(device.keysLeft()) + " keys not taken");
   }
   Screens screens;
   const auto& moments = device.moments();

@@ -11,8 +11,8 @@
 #include "console/console.h"
 #include "console/graphics.h"
 #include "console/keys.h"
-#include "console/scripted_device.h"
 #include "console/screen.h"
+#include "console/scripted_device.h"
 #include "tutor/tutor.h"
 
 namespace manual {
@@ -41,9 +41,9 @@ class FigureDevice : public console::ScriptedDevice {
 
 struct Step {
   console::Key key;
-  int polls = 1;             // polls before the key is there: 1 waits for the screen to be up
-  std::string figure;        // when not empty, the screen at this key is kept under this name
-  std::string mark;          // text that must be on that screen, so a changed program fails loudly
+  int polls = 1;       // polls before the key is there: 1 waits for the screen to be up
+  std::string figure;  // when not empty, the screen at this key is kept under this name
+  std::string mark;    // text that must be on that screen, so a changed program fails loudly
 };
 
 class Script {

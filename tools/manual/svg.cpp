@@ -21,11 +21,20 @@ std::string escaped(std::string_view text) {
   std::string result;
   for (char c : text) {
     switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += c;
+      case '&':
+        result += "&amp;";
+        break;
+      case '<':
+        result += "&lt;";
+        break;
+      case '>':
+        result += "&gt;";
+        break;
+      case '"':
+        result += "&quot;";
+        break;
+      default:
+        result += c;
     }
   }
   return result;
@@ -50,9 +59,9 @@ Svg& Svg::rect(double x, double y, double width, double height, std::string_view
 
 Svg& Svg::line(double x1, double y1, double x2, double y2, std::string_view stroke, double strokeWidth,
                std::string_view extra) {
-  return add("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
-             number(y2) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + number(strokeWidth) + "\"" +
-             spaced(extra) + "/>");
+  return add("<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" + number(y2) +
+             "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + number(strokeWidth) + "\"" + spaced(extra) +
+             "/>");
 }
 
 Svg& Svg::circle(double x, double y, double radius, std::string_view fill, std::string_view extra) {
@@ -67,8 +76,8 @@ Svg& Svg::text(double x, double y, std::string_view content, std::string_view ex
 
 std::string Svg::str() const {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width_) + "\" height=\"" + number(height_) +
-         "\" viewBox=\"0 0 " + number(width_) + " " + number(height_) + "\" role=\"img\">\n<title>" +
-         escaped(title_) + "</title>\n" + body_ + "</svg>\n";
+         "\" viewBox=\"0 0 " + number(width_) + " " + number(height_) + "\" role=\"img\">\n<title>" + escaped(title_) +
+         "</title>\n" + body_ + "</svg>\n";
 }
 
 }  // namespace manual
