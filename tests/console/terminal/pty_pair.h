@@ -105,13 +105,19 @@ class PtyPair {
       if (!answers_.empty()) {
         // A question may arrive split over two reads.
         recent_.append(buffer, static_cast<std::size_t>(n));
-        std::size_t answered = 0;
+        // A terminal answers in the order it was asked, whatever the order of the table.
+        std::vector<std::pair<std::size_t, Answer*>> asked;
         for (Answer& answer : answers_) {
           for (std::size_t at = recent_.find(answer.question); at != std::string::npos;
                at = recent_.find(answer.question, at + 1)) {
-            type(answer.replies[std::min(answer.used++, answer.replies.size() - 1)]);
-            answered = std::max(answered, at + answer.question.size());
+            asked.emplace_back(at, &answer);
           }
+        }
+        std::sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t answered = 0;
+        for (const auto& [at, answer] : asked) {
+          type(answer->replies[std::min(answer->used++, answer->replies.size() - 1)]);
+          answered = std::max(answered, at + answer->question.size());
         }
         recent_.erase(0, answered);
         if (recent_.size() > 16) recent_.erase(0, recent_.size() - 16);
