@@ -183,12 +183,18 @@ TEST_F(KillTest, AKillAtARandomMomentLeavesTheOldSetOrTheNew) {
       ASSERT_EQ(readFolder(), operation.after);
     }
     std::sort(took.begin(), took.end());
-    std::uniform_int_distribution<long> moment(0, took[2]);
-    // Until enough of them were killed before they could finish.
+    long latest = took[2];
+    // Until enough of them were killed before they could finish. A machine that is busier
+    // while it measures than while it kills lets most saves finish: then the kills come sooner.
     const int killsBefore = tally_.kills;
-    for (int trial = 0; trial < 1500 && tally_.kills - killsBefore < 300; ++trial) {
+    int blockKills = tally_.kills;
+    for (int trial = 0; trial < 3000 && tally_.kills - killsBefore < 300; ++trial) {
+      if (trial % 100 == 99) {
+        if (tally_.kills - blockKills < 20) latest = std::max(latest * 2 / 3, 50L);
+        blockKills = tally_.kills;
+      }
       writeBefore();
-      const auto delay = std::chrono::microseconds(moment(random));
+      const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, latest)(random));
       const pid_t pid = spawn({STATE_SAVE_DRIVER, folder(), operation.name});
       ASSERT_GT(pid, 0);
       std::this_thread::sleep_for(delay);
