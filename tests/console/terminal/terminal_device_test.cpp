@@ -357,15 +357,20 @@ TEST_F(DeviceOnPty, RefusesWhatIsNoTerminal) {
 namespace console {
 namespace {
 
-// Opens the device on a pty, then takes the pty away and waits for a key.
-[[noreturn]] void waitOnLostTerminal() {
-  int master = -1;
+// The device opened on a fresh 80 x 25 pty; `master` is the terminal's side.
+std::unique_ptr<TerminalDevice> openOnFreshPty(int& master) {
   int slave = -1;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(1);
-  auto device = TerminalDevice::open({slave, slave, "xterm-256color"});
+  return TerminalDevice::open({slave, slave, "xterm-256color"});
+}
+
+// Opens the device on a pty, then takes the pty away and waits for a key.
+[[noreturn]] void waitOnLostTerminal() {
+  int master = -1;
+  auto device = openOnFreshPty(master);
   ::close(master);
   device->waitForInput(std::chrono::seconds(5));
   std::_Exit(2);
@@ -382,12 +387,7 @@ TEST(DeviceOnPtyDeathTest, LostTerminalEndsTheProgramAsAHangUp) {
 // the work in hand; letting go then ends the program as the hang-up.
 [[noreturn]] void loseTheTerminalWhileHeld() {
   int master = -1;
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(1);
-  auto device = TerminalDevice::open({slave, slave, "xterm-256color"});
+  auto device = openOnFreshPty(master);
   EndingSignalHold hold(*device);
   ::close(master);
   for (int poll = 0; poll < 1000 && device->endingSignal() == 0; ++poll) {
