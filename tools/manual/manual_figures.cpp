@@ -180,7 +180,7 @@ Working middleWorking(const tutor::Network& n) {
                   n.middleTransfer[1]};
   for (int i = 1; i <= tutor::inputCount; ++i) {
     working.t.push_back(n.inputTransfer[i]);
-    working.w.push_back(double(n.inputLayerWeight[i][1]) - n.inputLayerChange[i][1]);
+    working.w.push_back(tutor::inputWeightBeforeChange(n, i, 1));
   }
   return working;
 }
@@ -195,7 +195,7 @@ Working outputWorking(const tutor::Network& n) {
                   n.outputTransfer[1]};
   for (int m = 1; m <= tutor::middleCount; ++m) {
     working.t.push_back(n.middleTransfer[m]);
-    working.w.push_back(double(n.outputLayerWeight[m][1]) - n.outputLayerChange[m][1]);
+    working.w.push_back(tutor::outputWeightBeforeChange(n, m, 1));
   }
   return working;
 }
@@ -329,8 +329,8 @@ void dendraFigures(Outputs& out) {
   out.figures["diagram-analysis-2.svg"] = everyConnection(
       "Screen 2: the weight of every connection", "red: positive, blue: negative; the thicker, the larger",
       [&](Layer into, int from, int to) {
-        return into == Layer::middle ? double(n.inputLayerWeight[from][to]) - n.inputLayerChange[from][to]
-                                     : double(n.outputLayerWeight[from][to]) - n.outputLayerChange[from][to];
+        return into == Layer::middle ? tutor::inputWeightBeforeChange(n, from, to)
+                                     : tutor::outputWeightBeforeChange(n, from, to);
       });
   out.figures["diagram-analysis-3.svg"] = everyConnection(
       "Screen 3: the last change of every weight",
@@ -414,7 +414,7 @@ void dendraFigures(Outputs& out) {
     std::ostringstream text;
     text << "The standard weight from middle neuron 1 to output neuron 1 is 4.462227. The nearest single-precision "
          << "number is " << exact(4.462227f, 8) << ", which is what screen 5 shows with its eight decimals "
-         << "(+" << exact(static_cast<float>(double(n.outputLayerWeight[1][1]) - n.outputLayerChange[1][1]), 8)
+         << "(+" << exact(static_cast<float>(tutor::outputWeightBeforeChange(n, 1, 1)), 8)
          << "). After the step the weight is stored as " << exact(n.outputLayerWeight[1][1], 8) << ".\n";
     out.blocks["example-single"] = text.str();
   }
