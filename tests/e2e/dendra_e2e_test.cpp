@@ -674,10 +674,7 @@ TEST_F(Dendra, GraphAskedForWhileTheTerminalIsTooSmallShowsOnceItGrows) {
 TEST_F(Dendra, GraphicsNoneMeansNoGraphicsAdapter) {
   prepare();
   writeGraphFolder(folder());
-  session().start(DENDRA_BINARY, {"--graphics=none"});
-  ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
-  session().sendKeys({"Enter"});
-  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--graphics=none"}));
   session().sendKeys({"5"});
   ASSERT_TRUE(session().waitForText("GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA")) << session().dump();
   session().sendKeys({"2"});
@@ -807,9 +804,8 @@ TEST_F(Dendra, KillNineAroundTheSaveLeavesWholeFilesThatAgree) {
   first_ = pattern;
   for (int trial = 0; trial < 8; ++trial) {
     SCOPED_TRACE(trial);
-    session_ = std::make_unique<TmuxSession>();
-    session().start(DENDRA_BINARY, {"--dir", first_.string()});
-    ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+    prepare();
+    ASSERT_NO_FATAL_FAILURE(startAtVersionScreen({"--dir", first_.string()}));
     const auto read = [&](std::string_view name) { return readFile(first_ / name); };
     const std::string status = read("STATUS");
     const auto weights = crlfLines(read("WEIGHTS"));
