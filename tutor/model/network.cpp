@@ -105,6 +105,22 @@ float fastTransfer(float sum, bool& unfit) {
   return static_cast<float>(1.0 / (e + 1.0));
 }
 
+// Adds every value times its row of weights to the sums, row by row, each sum stored in
+// single precision and its largest size kept in `largest`.
+template <int rows, int cols>
+void addWeightedRows(const float (&values)[rows], const Matrix<rows, cols>& weight, float (&sums)[cols],
+                     double& largest) {
+  for (int r = 0; r < rows; ++r) {
+    const double x = values[r];
+    const float* w = &weight[r + 1][1];
+    for (int c = 0; c < cols; ++c) {
+      const double v = x * w[c] + sums[c];
+      largest = std::max(largest, std::fabs(v));
+      sums[c] = static_cast<float>(v);
+    }
+  }
+}
+
 }  // namespace
 
 // The two steps below compute every value with the same operations in the same order as
@@ -127,29 +143,13 @@ void forwardPass(Network& n, const Patterns& patterns, int p) {
   double largest = 0;
 
   float ms[middle] = {};
-  for (int i = 0; i < inputCount; ++i) {
-    const double x = in[i];
-    const float* w = &n.inputLayerWeight[i + 1][1];
-    for (int m = 0; m < middle; ++m) {
-      const double v = x * w[m] + ms[m];
-      largest = std::max(largest, std::fabs(v));
-      ms[m] = static_cast<float>(v);
-    }
-  }
+  addWeightedRows(in, n.inputLayerWeight, ms, largest);
   float mt[middleCount];
   for (int m = 0; m < middle; ++m) mt[m] = fastTransfer(ms[m], unfit);
   mt[middle] = 1;
 
   float os[outputCount] = {};
-  for (int m = 0; m < middleCount; ++m) {
-    const double x = mt[m];
-    const float* w = &n.outputLayerWeight[m + 1][1];
-    for (int o = 0; o < outputCount; ++o) {
-      const double v = x * w[o] + os[o];
-      largest = std::max(largest, std::fabs(v));
-      os[o] = static_cast<float>(v);
-    }
-  }
+  addWeightedRows(mt, n.outputLayerWeight, os, largest);
   float ot[outputCount];
   float oe[outputCount];
   for (int o = 0; o < outputCount; ++o) ot[o] = fastTransfer(os[o], unfit);
