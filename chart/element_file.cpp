@@ -1,7 +1,6 @@
 #include "chart/element_file.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 

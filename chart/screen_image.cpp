@@ -1,7 +1,6 @@
 #include "chart/screen_image.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
