@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "console/terminal/fd_write.h"
+
 namespace console::terminal_restore {
 
 namespace {
@@ -53,20 +55,10 @@ struct State {
 
 State state;
 
-void writeAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 // The terminal as the shell had it; the handlers run with every other ending signal
 // blocked, so this runs once however many arrive.
 void giveBack() {
-  writeAll(state.outputFd, state.restore.data.data(), state.restore.length);
+  writeAll(state.outputFd, {state.restore.data.data(), state.restore.length});
   ::tcsetattr(state.inputFd, TCSANOW, &state.modes);
 }
 
@@ -117,7 +109,7 @@ extern "C" void onEndingSignal(int signal) {
 void takeAgain() {
   if (state.armed && state.haveProgramModes && ::tcgetpgrp(state.inputFd) == ::getpgrp()) {
     ::tcsetattr(state.inputFd, TCSANOW, &state.programModes);
-    writeAll(state.outputFd, state.resume.data.data(), state.resume.length);
+    writeAll(state.outputFd, {state.resume.data.data(), state.resume.length});
     if (state.resize != nullptr) state.resize();
   }
 }
