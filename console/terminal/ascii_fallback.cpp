@@ -32,4 +32,17 @@ AsciiGlyph asciiFallback(std::uint8_t code) {
   return {c, line};
 }
 
+char asciiLineDrawing(char letter) {
+  switch (letter) {
+    case 'q': return '-';
+    case 'x': return '|';
+    case 'a': case '0': case 'g': return '#';
+    case 'y': return '<';
+    case 'z': return '>';
+    case 'f': return '\'';
+    case '{': return '*';
+    default: return '+';
+  }
+}
+
 }  // namespace console

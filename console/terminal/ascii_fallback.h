@@ -15,4 +15,8 @@ struct AsciiGlyph {
 
 AsciiGlyph asciiFallback(std::uint8_t code);
 
+// A plain ASCII stand-in for a VT100 line-drawing letter, for a terminal or a screen
+// without the line-drawing set.
+char asciiLineDrawing(char letter);
+
 }  // namespace console

@@ -1,25 +1,41 @@
 #include "console/terminal/screen_diff.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace console {
 
 std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& after) {
   std::vector<CellSpan> spans;
-  const auto a = before.bytes();
-  const auto b = after.bytes();
+  constexpr auto rowBytes = static_cast<std::size_t>(TextScreen::columns * 2);
   for (int row = 1; row <= TextScreen::rows; ++row) {
-    const auto rowStart = static_cast<std::size_t>((row - 1) * TextScreen::columns * 2);
-    int first = 0;
-    for (int column = 1; column <= TextScreen::columns + 1; ++column) {
-      bool changed = false;
-      if (column <= TextScreen::columns) {
-        const std::size_t at = rowStart + static_cast<std::size_t>((column - 1) * 2);
-        changed = a[at] != b[at] || a[at + 1] != b[at + 1];
-      }
-      if (changed && first == 0) first = column;
-      if (!changed && first != 0) {
-        spans.push_back({row, first, column - 1});
-        first = 0;
-      }
+    const std::uint8_t* a = before.bytes().data() + static_cast<std::size_t>(row - 1) * rowBytes;
+    const std::uint8_t* b = after.bytes().data() + static_cast<std::size_t>(row - 1) * rowBytes;
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    // A cell is its character and attribute bytes, compared as one.
+    const auto same = [&](int column) {
+      std::uint16_t x;
+      std::uint16_t y;
+      std::memcpy(&x, a + column * 2, 2);
+      std::memcpy(&y, b + column * 2, 2);
+      return x == y;
+    };
+    // Four cells at once across what did not change.
+    const auto sameFour = [&](int column) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + column * 2, 8);
+      std::memcpy(&y, b + column * 2, 8);
+      return x == y;
+    };
+    int column = 0;
+    for (;;) {
+      while (column + 4 <= TextScreen::columns && sameFour(column)) column += 4;
+      while (column < TextScreen::columns && same(column)) ++column;
+      if (column == TextScreen::columns) break;
+      const int first = column;
+      while (column < TextScreen::columns && !same(column)) ++column;
+      spans.push_back({row, first + 1, column});
     }
   }
   return spans;

@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/mman.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +27,7 @@
 #include "console/terminal/ascii_fallback.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/fd_write.h"
+#include "console/terminal/frame_writer.h"
 #include "console/terminal/graphics_capability.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_diff.h"
@@ -77,6 +76,28 @@ std::string capability(const char* name) {
   return value;
 }
 
+bool flag(const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; }
+
+// What drawing needs of the terminal description curses has loaded.
+TerminalStrings terminalStrings() {
+  TerminalStrings strings;
+  strings.clear = capability("clear");
+  strings.cursorTo = capability("cup");
+  strings.attributesOff = capability("sgr0");
+  strings.bold = capability("bold");
+  strings.blink = capability("blink");
+  strings.reverse = capability("rev");
+  strings.foreground = capability("setaf");
+  strings.background = capability("setab");
+  strings.lineSetEnable = capability("enacs");
+  strings.lineSetOn = capability("smacs");
+  strings.lineSetOff = capability("rmacs");
+  strings.lineDrawing = capability("acsc");
+  strings.safeToMoveWithAttributes = flag("msgr");
+  strings.lastCellScrolls = flag("am") && !flag("xenl");
+  return strings;
+}
+
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -104,17 +125,20 @@ class CursesDevice final : public TerminalDevice {
 
  private:
   void release();
-  void readInput();
+  // `readable`: poll has just said input is there.
+  void readInput(bool readable = false);
   void inputLost();
   // After a hang-up kept for the program, nobody sees the terminal any more.
   bool hungUp() const { return terminal_restore::heldSignal() == SIGHUP; }
   void handleResize();
+  void prepareCells();
+  TerminalCell pairCell(int pair) const;
   void paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute);
   void paintAll(const TextScreen& screen, int border);
   void paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute);
   void paintNotice();
   void fillWith(int pair);
-  void sendFrame();
+  void sendFrame(std::string_view after = {});
   void detectGraphics(GraphicsMode requested, const std::string& type);
   PixelSize windowCell() const;
   PixelSize cellPixels() const;
@@ -127,9 +151,12 @@ class CursesDevice final : public TerminalDevice {
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
   int wakeReadFd_ = -1;
-  // A memory file that takes curses' output of one frame, so the frame goes out whole.
-  int frameFd_ = -1;
+  // curses sets the terminal up and gives it back; the cells are drawn here, each frame
+  // in one write.
+  std::optional<FrameWriter> writer_;
   std::string frame_;
+  // Each attribute byte as the terminal shows it (colours and attributes, no glyph).
+  std::array<TerminalCell, 256> attributeCells_{};
   termios saved_{};
   bool open_ = false;
   bool inputGone_ = false;
@@ -140,18 +167,16 @@ class CursesDevice final : public TerminalDevice {
   KeyDecoder decoder_;
   std::deque<Key> ready_;
 
-  // What the caller last asked to show, and what the terminal holds of it.
+  // What the caller last asked to show; while paintedValid_, the terminal shows it.
   TextScreen wanted_;
   int wantedBorder_ = 0;
   bool haveWanted_ = false;
-  TextScreen painted_;
   int paintedBorder_ = -1;
   bool paintedValid_ = false;
 
   // The graphics screen, while it shows: one glyph per 8 x 8 cell.
   GraphicsScreen wantedGraphics_;
   bool showingGraphics_ = false;
-  std::array<char32_t, TextScreen::cellCount> paintedGlyphs_{};
   bool glyphsValid_ = false;
 
   // How the graphics screen is shown, and what the terminal told about sixel.
@@ -165,7 +190,7 @@ class CursesDevice final : public TerminalDevice {
   SixelEncoder encoder_;
   Picture paintedPicture_{};
   bool pictureValid_ = false;
-  // A sixel image is on the terminal, which curses knows nothing of.
+  // A sixel image is on the terminal, which the cells drawn know nothing of.
   bool sixelShown_ = false;
 
   Clock::time_point lastTone_{};
@@ -224,7 +249,6 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
   ::set_term(screen_);
   open_ = true;
   liveDevice = this;
-  frameFd_ = ::memfd_create("terminal frame", MFD_CLOEXEC);
 
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
@@ -251,7 +275,11 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     ::def_prog_mode();
     terminal_restore::setResume(modes, capability("smcup") + capability("civis") + capability("smkx"));
 
-    if (::has_colors()) {
+    const TerminalStrings strings = terminalStrings();
+    if (strings.cursorTo.empty()) {
+      throw Failure(Failure::Kind::device, "Device unavailable", "terminal (\"" + type + "\" cannot move the cursor)");
+    }
+    if (::has_colors() && !strings.foreground.empty() && !strings.background.empty()) {
       ::start_color();
       mode_ = chooseColourMode(true, COLORS, COLOR_PAIRS);
       if (mode_ == ColourMode::eight) ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -283,6 +311,9 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
       if (sequence.size() > 1 && sequence[0] == '\x1b') decoder_.addSequence(sequence, key);
     }
 
+    writer_.emplace(strings, mode_ != ColourMode::none, utf8_);
+    prepareCells();
+    ::doupdate();  // what curses holds back (the alternate screen, the keypad) goes out first
     detectGraphics(options.graphics, type);
 
     resizePending = 1;
@@ -300,7 +331,6 @@ void CursesDevice::detectGraphics(GraphicsMode requested, const std::string& typ
   facts.linuxConsole = type == "linux" || type.starts_with("linux-");
   sixelForced_ = requested == GraphicsMode::sixel;
   if (facts.colour && (requested == GraphicsMode::automatic || sixelForced_)) {
-    ::doupdate();  // what curses holds back (the alternate screen) goes out before the questions
     std::string typed;
     const TerminalReport report =
         queryTerminal(inputFd_, outputFd_, sixelForced_, windowCell(), LINES, graphicsPatience, typed);
@@ -337,7 +367,6 @@ PixelSize CursesDevice::cellPixels() const {
 }
 
 void CursesDevice::release() {
-  closeFd(frameFd_);
   closeFd(wakeReadFd_);
   closeFd(wakeWriteFd);
   if (out_ != nullptr) std::fclose(out_);
@@ -348,6 +377,13 @@ void CursesDevice::release() {
 void CursesDevice::restore() {
   if (!open_) return;
   open_ = false;
+  if (writer_ && !hungUp()) {
+    // curses thinks the attributes normal: they are made so before it gives the terminal back.
+    frame_.clear();
+    writer_->resetAttributes(frame_);
+    writeAll(outputFd_, frame_);
+  }
+  writer_.reset();
   ::endwin();
   ::tcsetattr(inputFd_, TCSANOW, &saved_);
   terminal_restore::disarm();
@@ -357,32 +393,40 @@ void CursesDevice::restore() {
   liveDevice = nullptr;
 }
 
-void CursesDevice::fillWith(int pair) {
-  ::wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(COLOR_PAIR(pair)));
-  ::werase(stdscr);
-  // Cells added later in pair 0 would take on the background's pair.
-  ::wbkgdset(stdscr, static_cast<chtype>(' '));
+// The terminal colours of a pair; pair 0 is white on black.
+TerminalCell CursesDevice::pairCell(int pair) const {
+  TerminalCell cell;
+  if (mode_ != ColourMode::none && pair != 0) {
+    const PairColours colours = pairColours(mode_, pair);
+    cell.foreground = static_cast<std::uint8_t>(colours.foreground);
+    cell.background = static_cast<std::uint8_t>(colours.background);
+  }
+  return cell;
 }
 
+void CursesDevice::prepareCells() {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellStyle style = cellStyle(mode_, static_cast<std::uint8_t>(attribute));
+    TerminalCell cell = pairCell(style.pair);
+    if (style.bold) cell.flags |= TerminalCell::bold;
+    if (style.blink) cell.flags |= TerminalCell::blink;
+    if (style.reverse) cell.flags |= TerminalCell::reverse;
+    attributeCells_[static_cast<std::size_t>(attribute)] = cell;
+  }
+}
+
+void CursesDevice::fillWith(int pair) { writer_->fill(pairCell(pair)); }
+
 void CursesDevice::paintCell(int row, int column, std::uint8_t character, std::uint8_t attribute) {
-  const CellStyle style = cellStyle(mode_, attribute);
-  attr_t attributes = A_NORMAL;
-  if (style.bold) attributes |= A_BOLD;
-  if (style.blink) attributes |= A_BLINK;
-  if (style.reverse) attributes |= A_REVERSE;
-  const int y = placement_.top + row - 1;
-  const int x = placement_.left + column - 1;
+  TerminalCell cell = attributeCells_[attribute];
   if (utf8_) {
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(character)), L'\0'};
-    cchar_t cell;
-    ::setcchar(&cell, glyph, attributes, static_cast<short>(style.pair), nullptr);
-    ::mvwadd_wch(stdscr, y, x, &cell);  // ERR at the bottom-right corner, yet the cell is set
+    cell.glyph = cp437ToUnicode(character);
   } else {
     const AsciiGlyph glyph = asciiFallback(character);
-    const chtype shown = glyph.lineDrawing ? NCURSES_ACS(glyph.character)
-                                           : static_cast<chtype>(static_cast<unsigned char>(glyph.character));
-    ::mvwaddch(stdscr, y, x, shown | attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
+    cell.glyph = static_cast<unsigned char>(glyph.character);
+    if (glyph.lineDrawing) cell.flags |= TerminalCell::lineDrawing;
   }
+  writer_->put(placement_.top + row - 1, placement_.left + column - 1, cell);
 }
 
 void CursesDevice::paintAll(const TextScreen& screen, int border) {
@@ -394,40 +438,17 @@ void CursesDevice::paintAll(const TextScreen& screen, int border) {
   }
 }
 
-// curses hands a frame to the terminal in pieces (it flushes at every cursor move); the
-// terminal gets it in one write instead. While curses updates, its output goes to a memory
-// file, which is then sent whole. Signals wait meanwhile, so no handler that gives the
-// terminal back writes into that file; faults still stop the program at once.
-void CursesDevice::sendFrame() {
-  ::wnoutrefresh(stdscr);
-  const int cursesFd = out_ != nullptr ? ::fileno(out_) : -1;
-  if (frameFd_ < 0 || cursesFd < 0) {
-    ::doupdate();
-    return;
-  }
-  sigset_t waiting;
-  sigset_t previous;
-  ::sigfillset(&waiting);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigdelset(&waiting, fault);
-  ::pthread_sigmask(SIG_BLOCK, &waiting, &previous);
-  if (::dup2(frameFd_, cursesFd) < 0) {
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::doupdate();
-    return;
-  }
-  ::doupdate();
-  ::dup2(outputFd_, cursesFd);
-  const off_t size = ::lseek(frameFd_, 0, SEEK_CUR);
-  if (size > 0) {
-    frame_.resize(static_cast<std::size_t>(size));
-    if (::pread(frameFd_, frame_.data(), frame_.size(), 0) == size) writeAll(outputFd_, frame_);
-  }
-  ::lseek(frameFd_, 0, SEEK_SET);
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+// What changed goes to the terminal in one write, with `after` (an image) behind it.
+void CursesDevice::sendFrame(std::string_view after) {
+  frame_.clear();
+  writer_->render(frame_);
+  frame_ += after;
+  if (!frame_.empty()) writeAll(outputFd_, frame_);
 }
 
 void CursesDevice::paintNotice() {
   fillWith(0);
+  TerminalCell cell = pairCell(0);
   const std::string lines[] = {
       "Terminal too small: " + std::to_string(COLS) + " x " + std::to_string(LINES),
       "Make it at least " + std::to_string(TextScreen::columns) + " x " + std::to_string(TextScreen::rows),
@@ -435,7 +456,11 @@ void CursesDevice::paintNotice() {
   const int top = std::max(0, LINES / 2 - 1);
   for (int i = 0; i < 2 && top + i < LINES; ++i) {
     const int length = std::min(static_cast<int>(lines[i].size()), COLS);
-    ::mvwaddnstr(stdscr, top + i, std::max(0, (COLS - length) / 2), lines[i].c_str(), length);
+    const int left = std::max(0, (COLS - length) / 2);
+    for (int k = 0; k < length; ++k) {
+      cell.glyph = static_cast<unsigned char>(lines[i][static_cast<std::size_t>(k)]);
+      writer_->put(top + i, left + k, cell);
+    }
   }
   sendFrame();
 }
@@ -452,10 +477,10 @@ void CursesDevice::handleResize() {
     ::resizeterm(size.ws_row, size.ws_col);
   }
   placement_ = placeScreen(LINES, COLS);
+  writer_->resize(LINES, COLS);
   paintedValid_ = false;
   glyphsValid_ = false;
   pictureValid_ = false;
-  ::clearok(curscr, TRUE);
   if (!placement_.fits) {
     paintNotice();
   } else if (showingGraphics_) {
@@ -471,49 +496,40 @@ void CursesDevice::handleResize() {
 void CursesDevice::present(const TextScreen& screen, int border) {
   if (!open_ || hungUp()) return;
   handleResize();
-  wanted_ = screen;
-  wantedBorder_ = border;
-  haveWanted_ = true;
   showingGraphics_ = false;
   glyphsValid_ = false;
   pictureValid_ = false;
   if (sixelShown_) {
-    // The image goes with a clear screen; curses believes it holds blanks there.
-    ::clearok(curscr, TRUE);
+    // The image goes with a clear screen; the cells drawn before it are blanks.
+    writer_->forget();
     paintedValid_ = false;
     sixelShown_ = false;
   }
-  if (!placement_.fits) return;  // the notice stands until the terminal grows
-  if (!paintedValid_ || border != paintedBorder_) {
-    paintAll(screen, border);
-  } else {
-    for (const CellSpan& span : changedSpans(painted_, screen)) {
+  const bool paint = placement_.fits;  // else the notice stands until the terminal grows
+  if (paint && paintedValid_ && border == paintedBorder_) {
+    // What was asked last is what the terminal shows.
+    for (const CellSpan& span : changedSpans(wanted_, screen)) {
       for (int column = span.first; column <= span.last; ++column) {
         paintCell(span.row, column, screen.character(span.row, column), screen.attribute(span.row, column));
       }
     }
+  } else if (paint) {
+    paintAll(screen, border);
   }
-  painted_ = screen;
+  wanted_ = screen;
+  wantedBorder_ = border;
+  haveWanted_ = true;
+  if (!paint) return;
   paintedBorder_ = border;
   paintedValid_ = true;
   sendFrame();
 }
 
 void CursesDevice::paintGlyph(int row, int column, char32_t glyph, std::uint8_t attribute) {
-  const CellStyle style = cellStyle(mode_, attribute);
-  const attr_t attributes = style.bold ? A_BOLD : A_NORMAL;
-  const int y = placement_.top + row - 1;
-  const int x = placement_.left + column - 1;
-  if (utf8_) {
-    const wchar_t shown[2] = {static_cast<wchar_t>(glyph), L'\0'};
-    cchar_t cell;
-    ::setcchar(&cell, shown, attributes, static_cast<short>(style.pair), nullptr);
-    ::mvwadd_wch(stdscr, y, x, &cell);
-  } else {
-    // Without UTF-8 there is no graphics screen to ask for; this keeps a stray one legible.
-    const chtype shown = glyph < 0x80 ? static_cast<chtype>(glyph) : static_cast<chtype>('#');
-    ::mvwaddch(stdscr, y, x, shown | attributes | static_cast<chtype>(COLOR_PAIR(style.pair)));
-  }
+  TerminalCell cell = attributeCells_[attribute];
+  // Without UTF-8 there is no graphics screen to ask for; this keeps a stray one legible.
+  cell.glyph = utf8_ || glyph < 0x80 ? glyph : U'#';
+  writer_->put(placement_.top + row - 1, placement_.left + column - 1, cell);
 }
 
 void CursesDevice::presentGraphics(const GraphicsScreen& screen) {
@@ -549,10 +565,7 @@ void CursesDevice::presentGlyphs() {
       } else if (const char32_t dots = brailleGlyph(wantedGraphics_, row, column); dots != U'\u2800') {
         glyph = dots;
       }
-      char32_t& painted = paintedGlyphs_[static_cast<std::size_t>((row - 1) * GraphicsScreen::columns + column - 1)];
-      if (glyphsValid_ && painted == glyph) continue;
       paintGlyph(row, column, glyph, whiteOnBlack);
-      painted = glyph;
     }
   }
   glyphsValid_ = true;
@@ -563,15 +576,12 @@ void CursesDevice::presentGlyphs() {
 void CursesDevice::presentSixel(PixelSize cell) {
   const Picture picture = composePicture(wantedGraphics_);
   if (pictureValid_ && picture == paintedPicture_) return;
-  if (!pictureValid_) {
-    // The text beneath goes first, and curses learns that the screen holds blanks.
-    fillWith(borderPair(mode_, 0));
-    ::wnoutrefresh(stdscr);
-    ::doupdate();
-  }
+  // The text beneath is made blank first, in the same write as the image.
+  if (!pictureValid_) fillWith(borderPair(mode_, 0));
   const int width = GraphicsScreen::columns * cell.width;
   const int height = GraphicsScreen::rows * cell.height;
-  // The cursor and its attributes are saved around the image, so curses still knows them.
+  // The cursor and its attributes are saved around the image, so the cells drawn still
+  // know them.
   std::string frame = "\x1b" "7" + cursorTo(placement_.top, placement_.left);
   frame += encoder_.encode(picture, width, height);
   if (scrollsAtBottom_ && placement_.top + GraphicsScreen::rows >= LINES) {
@@ -581,20 +591,23 @@ void CursesDevice::presentSixel(PixelSize cell) {
     frame += encoder_.encode(picture, width, height, 0, cell.height);
   }
   frame += "\x1b" "8";
-  writeAll(outputFd_, frame);
+  sendFrame(frame);
   paintedPicture_ = picture;
   pictureValid_ = true;
   sixelShown_ = true;
 }
 
-void CursesDevice::readInput() {
+void CursesDevice::readInput(bool readable) {
   char buffer[256];
   for (;;) {
-    pollfd input{inputFd_, POLLIN, 0};
-    const int ready = ::poll(&input, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    if ((input.revents & POLLIN) == 0) return inputLost();  // hung up or invalid
+    if (!readable) {
+      pollfd input{inputFd_, POLLIN, 0};
+      const int ready = ::poll(&input, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;
+      if ((input.revents & POLLIN) == 0) return inputLost();  // hung up or invalid
+    }
+    readable = false;
     const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return inputLost();
@@ -642,7 +655,8 @@ Key CursesDevice::pollKey() {
 
 bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  lastRead_ = {};
+  // A wait looks at the terminal itself below; only a look without waiting must ask now.
+  if (timeout <= std::chrono::milliseconds::zero()) lastRead_ = {};
   for (;;) {
     if (keyWaiting()) return true;
     if (terminal_restore::heldSignal() != 0) return false;
@@ -656,8 +670,13 @@ bool CursesDevice::waitForInput(std::chrono::milliseconds timeout) {
     if (const auto held = decoder_.deadline()) until = std::min(until, *held);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration::zero()));
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {wakeReadFd_, POLLIN, 0}};
-    ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
-    lastRead_ = {};
+    const int ready = ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+      readInput(true);
+      lastRead_ = Clock::now();
+    } else {
+      lastRead_ = {};
+    }
   }
 }
 
@@ -692,16 +711,7 @@ std::string readable(std::string_view line, bool utf8) {
   std::string out;
   for (char c : line) {
     const AsciiGlyph glyph = asciiFallback(static_cast<std::uint8_t>(c));
-    if (!glyph.lineDrawing) {
-      out.push_back(glyph.character);
-    } else {
-      switch (glyph.character) {
-        case 'q': out.push_back('-'); break;
-        case 'x': out.push_back('|'); break;
-        case 'a': case '0': out.push_back('#'); break;
-        default: out.push_back('+'); break;
-      }
-    }
+    out.push_back(glyph.lineDrawing ? asciiLineDrawing(glyph.character) : glyph.character);
   }
   return out;
 }

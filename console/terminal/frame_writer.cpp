@@ -1,0 +1,216 @@
+#include "console/terminal/frame_writer.h"
+
+#include <term.h>
+// The terminal description's names for its numbers, not wanted here.
+#undef columns
+#undef lines
+
+#include <algorithm>
+#include <utility>
+
+#include "console/terminal/ascii_fallback.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::uint16_t attributeFlags = TerminalCell::bold | TerminalCell::blink | TerminalCell::reverse;
+
+std::string format(const std::string& capability, int first, int second = 0) {
+  if (capability.empty()) return {};
+  const char* formatted = ::tiparm(capability.c_str(), first, second);
+  return formatted != nullptr ? withoutPadding(formatted) : std::string();
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string withoutPadding(std::string_view capability) {
+  std::string out;
+  out.reserve(capability.size());
+  for (std::size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] == '$' && at + 1 < capability.size() && capability[at + 1] == '<') {
+      const std::size_t end = capability.find('>', at + 2);
+      const std::string_view delay = capability.substr(at + 2, end == std::string_view::npos ? 0 : end - at - 2);
+      if (end != std::string_view::npos && !delay.empty() &&
+          delay.find_first_not_of("0123456789.*/") == std::string_view::npos) {
+        at = end;
+        continue;
+      }
+    }
+    out.push_back(capability[at]);
+  }
+  return out;
+}
+
+FrameWriter::FrameWriter(TerminalStrings strings, bool colours, bool utf8)
+    : strings_(std::move(strings)), colours_(colours), utf8_(utf8) {
+  for (std::string* capability :
+       {&strings_.clear, &strings_.attributesOff, &strings_.lineSetEnable, &strings_.bold, &strings_.blink, &strings_.reverse,
+        &strings_.lineSetOn, &strings_.lineSetOff}) {
+    *capability = withoutPadding(*capability);
+  }
+  if (!strings_.lineSetOn.empty()) {
+    const std::string& pairs = strings_.lineDrawing;
+    for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
+      const auto letter = static_cast<unsigned char>(pairs[at]);
+      if (letter < lineSet_.size()) lineSet_[letter] = pairs[at + 1];
+    }
+  }
+}
+
+void FrameWriter::resize(int rows, int columns) {
+  rows_ = std::max(rows, 0);
+  columns_ = std::max(columns, 0);
+  const auto cells = static_cast<std::size_t>(rows_ * columns_);
+  wanted_.assign(cells, TerminalCell{});
+  shown_.assign(cells, TerminalCell{});
+  dirty_.assign(static_cast<std::size_t>(rows_), Span{0, columns_ - 1});
+  moves_.assign(cells, std::string());
+  known_ = false;
+}
+
+void FrameWriter::markAll() { std::fill(dirty_.begin(), dirty_.end(), Span{0, columns_ - 1}); }
+
+void FrameWriter::fill(const TerminalCell& cell) {
+  std::fill(wanted_.begin(), wanted_.end(), cell);
+  markAll();
+}
+
+void FrameWriter::attributesOff(std::string& out) {
+  // The line-drawing set is left first: not every terminal's attributes-off leaves it.
+  if (pen_.lineSet || !pen_.known) out += strings_.lineSetOff;
+  out += strings_.attributesOff;
+  pen_ = Pen{true, -1, -1, 0, false};
+}
+
+void FrameWriter::resetAttributes(std::string& out) {
+  if (pen_.known && pen_.flags == 0 && !pen_.lineSet && pen_.foreground < 0 && pen_.background < 0) return;
+  attributesOff(out);
+}
+
+const std::string& FrameWriter::colour(std::array<std::string, 256>& cache, const std::string& capability,
+                                       int number) {
+  std::string& formatted = cache[static_cast<std::size_t>(number)];
+  if (formatted.empty()) formatted = format(capability, number);
+  return formatted;
+}
+
+void FrameWriter::moveTo(std::string& out, int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  if (!strings_.safeToMoveWithAttributes && pen_.flags != 0) attributesOff(out);
+  std::string& move = moves_[static_cast<std::size_t>(row * columns_ + column)];
+  if (move.empty()) move = format(strings_.cursorTo, row, column);
+  out += move;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void FrameWriter::setPen(std::string& out, const TerminalCell& cell, bool lineSet) {
+  const std::uint16_t flags = cell.flags & attributeFlags;
+  if (!pen_.known || (pen_.flags & ~flags) != 0) attributesOff(out);
+  const std::uint16_t added = flags & ~pen_.flags;
+  if ((added & TerminalCell::bold) != 0) out += strings_.bold;
+  if ((added & TerminalCell::blink) != 0) out += strings_.blink;
+  if ((added & TerminalCell::reverse) != 0) out += strings_.reverse;
+  pen_.flags = flags;
+  if (colours_) {
+    if (pen_.foreground != cell.foreground) {
+      out += colour(foregrounds_, strings_.foreground, cell.foreground);
+      pen_.foreground = cell.foreground;
+    }
+    if (pen_.background != cell.background) {
+      out += colour(backgrounds_, strings_.background, cell.background);
+      pen_.background = cell.background;
+    }
+  }
+  if (lineSet != pen_.lineSet) {
+    out += lineSet ? strings_.lineSetOn : strings_.lineSetOff;
+    pen_.lineSet = lineSet;
+  }
+}
+
+void FrameWriter::render(std::string& out) {
+  if (!known_) {
+    out += strings_.lineSetEnable;
+    attributesOff(out);
+    out += strings_.clear;
+    cursorRow_ = cursorColumn_ = strings_.clear.empty() ? -1 : 0;
+    // After a clear nothing is known to be shown as wanted: every cell is drawn.
+    for (TerminalCell& cell : shown_) cell.flags = 0xFFFF;
+    markAll();
+    known_ = true;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    Span& dirty = dirty_[static_cast<std::size_t>(row)];
+    const Span span = dirty;
+    dirty = Span{columns_, -1};
+    const TerminalCell* wanted = &wanted_[static_cast<std::size_t>(row * columns_)];
+    TerminalCell* shown = &shown_[static_cast<std::size_t>(row * columns_)];
+    for (int column = span.first; column <= span.last; ++column) {
+      const TerminalCell& cell = wanted[column];
+      if (cell == shown[column]) continue;
+      shown[column] = cell;
+      if (strings_.lastCellScrolls && row == rows_ - 1 && column == columns_ - 1) continue;
+      // A few unchanged cells in the pen's look are written again rather than jumped over:
+      // fewer bytes than a cursor move, and a text stays whole in the byte stream.
+      if (row == cursorRow_ && column > cursorColumn_ && column - cursorColumn_ <= maxRewrite) {
+        bool samePen = true;
+        for (int between = cursorColumn_; between < column && samePen; ++between) {
+          samePen = inPen(shown[between]);
+        }
+        if (samePen) {
+          for (int between = cursorColumn_; between < column; ++between) draw(out, shown[between]);
+        }
+      }
+      moveTo(out, row, column);
+      draw(out, cell);
+    }
+  }
+}
+
+FrameWriter::Glyph FrameWriter::glyphOf(const TerminalCell& cell) const {
+  if ((cell.flags & TerminalCell::lineDrawing) == 0) return {0, false};
+  const auto letter = static_cast<unsigned char>(cell.glyph);
+  const char mapped = letter < lineSet_.size() ? lineSet_[letter] : 0;
+  if (mapped != 0) return {mapped, true};
+  return {asciiLineDrawing(static_cast<char>(letter)), false};
+}
+
+bool FrameWriter::inPen(const TerminalCell& cell) const {
+  return pen_.known && (cell.flags & attributeFlags) == pen_.flags && glyphOf(cell).lineSet == pen_.lineSet &&
+         (!colours_ || (cell.foreground == pen_.foreground && cell.background == pen_.background));
+}
+
+void FrameWriter::draw(std::string& out, const TerminalCell& cell) {
+  const Glyph glyph = glyphOf(cell);
+  setPen(out, cell, glyph.lineSet);
+  if (glyph.character != 0) {
+    out.push_back(glyph.character);
+  } else if (utf8_) {
+    appendUtf8(out, cell.glyph);
+  } else {
+    out.push_back(cell.glyph < 0x80 ? static_cast<char>(cell.glyph) : '?');
+  }
+  // At the last column the cursor waits to wrap, or has wrapped: it is then unknown.
+  if (++cursorColumn_ >= columns_) cursorRow_ = cursorColumn_ = -1;
+}
+
+}  // namespace console
