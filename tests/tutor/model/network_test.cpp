@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "console/failure.h"
 #include "support/reference_step.h"
 #include "tutor/model/patterns.h"
+#include "tutor/model/state_format.h"
 
 namespace tutor {
 namespace {
@@ -16,13 +21,13 @@ class NetworkTest : public ::testing::Test {
  protected:
   void SetUp() override { buildPatternTables(patterns); }
 
-  void randomWeights(double seed) {
+  // Spread wider than the random start by default, so the steps are not trivial.
+  void randomWeights(double seed, float inputSpread = 3, float outputSpread = 5) {
     drawRandomWeights(network, seed);
-    // Spread them wider than the random start so the steps are not trivial.
     for (auto& row : network.inputLayerWeight)
-      for (float& w : row) w *= 3;
+      for (float& w : row) w *= inputSpread;
     for (auto& row : network.outputLayerWeight)
-      for (float& w : row) w *= 5;
+      for (float& w : row) w *= outputSpread;
   }
 
   Patterns patterns;
@@ -64,34 +69,69 @@ TEST_F(NetworkTest, LearningStepFromZeroWeightsMatchesHandWorkedValues) {
   }
 }
 
-TEST_F(NetworkTest, LearningStepsMatchAnIndependentRecomputationBitForBit) {
-  randomWeights(4321.5);
-  testing::ReferenceStep ref;
-  for (int i = 1; i <= 4; ++i)
-    for (int m = 1; m <= 5; ++m) ref.iw[i][m] = network.inputLayerWeight[i][m];
-  for (int m = 1; m <= 6; ++m)
-    for (int o = 1; o <= 7; ++o) ref.ow[m][o] = network.outputLayerWeight[m][o];
+// The first value, in the order the step computes them, whose bits differ between the
+// network and the reference (a zero's sign counts, a NaN matches only the same NaN); ""
+// when none does.
+std::string firstDifference(const Network& n, const testing::ReferenceStep& r) {
+  std::string found;
+  const auto compare = [&found](const char* name, float value, float expected, int i, int j) {
+    if (!found.empty() || std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected)) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s[%d]%s: %.9g (%08x), the reference %.9g (%08x)", name, i,
+                  j ? ("[" + std::to_string(j) + "]").c_str() : "", double(value),
+                  std::bit_cast<std::uint32_t>(value), double(expected), std::bit_cast<std::uint32_t>(expected));
+    found = text;
+  };
+  for (int i = 1; i <= 4; ++i) compare("inputTransfer", n.inputTransfer[i], r.in[i], i, 0);
+  for (int m = 1; m <= 5; ++m) compare("middleSum", n.middleSum[m], r.ms[m], m, 0);
+  for (int m = 1; m <= 6; ++m) compare("middleTransfer", n.middleTransfer[m], r.mt[m], m, 0);
+  for (int o = 1; o <= 7; ++o) {
+    compare("outputSum", n.outputSum[o], r.os[o], o, 0);
+    compare("outputTransfer", n.outputTransfer[o], r.ot[o], o, 0);
+    compare("outputError", n.outputError[o], r.err[o], o, 0);
+  }
+  for (int o = 1; o <= 7; ++o)
+    for (int m = 1; m <= 6; ++m) {
+      compare("outputLayerChange", n.outputLayerChange[m][o], r.oc[m][o], m, o);
+      compare("outputLayerWeight", n.outputLayerWeight[m][o], r.ow[m][o], m, o);
+    }
+  for (int m = 1; m <= 5; ++m) compare("changeSum", n.changeSum[m], r.cs[m], m, 0);
+  for (int m = 1; m <= 5; ++m)
+    for (int i = 1; i <= 4; ++i) {
+      compare("inputLayerChange", n.inputLayerChange[i][m], r.ic[i][m], i, m);
+      compare("inputLayerWeight", n.inputLayerWeight[i][m], r.iw[i][m], i, m);
+    }
+  return found;
+}
 
-  for (int cycle = 0; cycle < 20; ++cycle) {
-    for (int p = 1; p <= 7; ++p) {
-      forwardPass(network, patterns, p);
-      learningStep(network);
-      ref.step(patterns, p);
-      for (int o = 1; o <= 7; ++o) {
-        ASSERT_EQ(network.outputTransfer[o], ref.ot[o]) << "cycle " << cycle << " pattern " << p;
-        ASSERT_EQ(network.outputError[o], ref.err[o]);
+// Whole runs to the limit from starts of every kind: each step's every value holds the
+// bits of the reference, which the build compiles without optimisation, so a step the
+// optimiser gets wrong fails here in whatever build type the suite runs.
+TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
+  struct Start {
+    const char* what;
+    double seed;
+    float inputSpread, outputSpread;
+  };
+  const Start starts[] = {
+      {"a random start", 43200.5, 1, 1},
+      {"weights spread wider", 4321.5, 3, 5},
+      // Transfers pinned at exactly 0 or 1 for many steps, changes of subnormal size.
+      {"weights spread far", 18.75, 40, 60},
+  };
+  for (const Start& start : starts) {
+    network = {};
+    randomWeights(start.seed, start.inputSpread, start.outputSpread);
+    testing::ReferenceStep ref;
+    ref.startFrom(network);
+    for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
+      for (int p = 1; p <= 7; ++p) {
+        forwardPass(network, patterns, p);
+        learningStep(network);
+        ref.step(patterns, p);
+        const std::string difference = firstDifference(network, ref);
+        ASSERT_EQ(difference, "") << start.what << ", cycle " << cycle << ", pattern " << p;
       }
-      for (int m = 1; m <= 5; ++m) ASSERT_EQ(network.changeSum[m], ref.cs[m]);
-      for (int i = 1; i <= 4; ++i)
-        for (int m = 1; m <= 5; ++m) {
-          ASSERT_EQ(network.inputLayerChange[i][m], ref.ic[i][m]);
-          ASSERT_EQ(network.inputLayerWeight[i][m], ref.iw[i][m]);
-        }
-      for (int m = 1; m <= 6; ++m)
-        for (int o = 1; o <= 7; ++o) {
-          ASSERT_EQ(network.outputLayerChange[m][o], ref.oc[m][o]);
-          ASSERT_EQ(network.outputLayerWeight[m][o], ref.ow[m][o]);
-        }
     }
   }
 }

@@ -310,10 +310,7 @@ TEST_F(TrainingRun, AWholeRunToTheLimitSavesWhatAPlainRecomputationGives) {
   start = savedWeights();
 
   testing::ReferenceStep ref;
-  for (int i = 1; i <= 4; ++i)
-    for (int m = 1; m <= 5; ++m) ref.iw[i][m] = start.inputLayerWeight[i][m];
-  for (int m = 1; m <= 6; ++m)
-    for (int o = 1; o <= 7; ++o) ref.ow[m][o] = start.outputLayerWeight[m][o];
+  ref.startFrom(start);
   Counters expected;
   for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
     for (int p = 1; p <= 7; ++p) {
