@@ -57,6 +57,7 @@ bool ProgramRun::readSome(std::chrono::milliseconds wait) {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
   lastByte_ = Clock::now();
+  bytesRead_ += n;
   // A terminal answers the device-attributes question at once; a program that asks it
   // (to learn about graphics) would otherwise wait out its patience. This one is a
   // VT220 with colours and no sixel.

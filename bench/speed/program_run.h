@@ -38,6 +38,8 @@ class ProgramRun {
   long long cpuNanoseconds() const;
   // write() and similar calls so far, to any file.
   long long writeCalls() const;
+  // Bytes the program has sent to the terminal so far.
+  long long bytesRead() const { return bytesRead_; }
 
   // Ends the program (SIGTERM, then SIGKILL if it lingers); answers its peak resident
   // memory in kilobytes.
@@ -51,6 +53,7 @@ class ProgramRun {
   int master_ = -1;
   Clock::time_point started_;
   Clock::time_point lastByte_;
+  long long bytesRead_ = 0;
   std::string seen_;  // the last bytes read, for a question split between reads
 };
 

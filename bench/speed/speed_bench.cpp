@@ -3,7 +3,8 @@
 //     arithmetic and FANN's incremental training of the same 3-5-7 network;
 //   - a whole training run, fresh state to the cycle limit, with the screen model, beside
 //     the bare loop (the same steps, counters, history lines and files, no screen);
-//   - kemtab's arrow key end to end on a pseudo-terminal: CPU time and write() calls;
+//   - kemtab's arrow key end to end on a pseudo-terminal: CPU time and write() calls,
+//     beside a trivial program that reads the key and writes a frame of the same size;
 //   - start-up to the first full screen of dendra and kemtab beside a trivial ncurses
 //     program, and the programs' peak memory.
 // Google Benchmark options pass through (--benchmark_filter=... leaves the table's
@@ -302,6 +303,7 @@ std::string format(const char* pattern, auto... values) {
 struct ProgramFigures {
   double startDendra = NAN, startKemtab = NAN, startTrivial = NAN;  // milliseconds
   double keyCpu = NAN, keyWrites = NAN, keyTerminalWrites = NAN;   // per key
+  double keyBytes = NAN, trivialKeyCpu = NAN;                      // per key
   int keysUnanswered = 0;
   double rssDendra = NAN, rssKemtab = NAN;  // megabytes
 };
@@ -369,19 +371,37 @@ ProgramFigures measurePrograms() {
   figures.startKemtab = fastest(programs[2].milliseconds);
 
   // Right arrow as an xterm sends it with the keypad on; every key moves the highlight.
-  constexpr std::string_view right = "\x1bOC";
+  constexpr std::string_view right = "\x1b" "OC";
   {
     bench::ProgramRun kemtab(KEMTAB_PROGRAM, {}, kemtabFolder.path().string());
     kemtab.settle(screenQuiet);
     for (int k = 0; k < 20; ++k) kemtab.typeAndSettle(right, 5ms);
-    constexpr int keys = 300;
-    const long long cpuBefore = kemtab.cpuNanoseconds();
+    // CPU time per key of a block of keys; a block's keys answered are counted.
+    const auto block = [&](bench::ProgramRun& run, int keys) {
+      const long long before = run.cpuNanoseconds();
+      for (int k = 0; k < keys; ++k) {
+        if (!run.typeAndSettle(right, 5ms)) ++figures.keysUnanswered;
+      }
+      return static_cast<double>(run.cpuNanoseconds() - before) / keys / 1000;
+    };
+    constexpr int keys = 40;
     const long long writesBefore = kemtab.writeCalls();
-    for (int k = 0; k < keys; ++k) {
-      if (!kemtab.typeAndSettle(right, 5ms)) ++figures.keysUnanswered;
-    }
-    figures.keyCpu = static_cast<double>(kemtab.cpuNanoseconds() - cpuBefore) / keys / 1000;
+    const long long bytesBefore = kemtab.bytesRead();
+    figures.keyCpu = block(kemtab, keys);
     figures.keyWrites = static_cast<double>(kemtab.writeCalls() - writesBefore) / keys;
+    figures.keyBytes = static_cast<double>(kemtab.bytesRead() - bytesBefore) / keys;
+    // The yardstick sends frames of kemtab's size; the two take turns in blocks, and each
+    // keeps its fastest block, so the machine's load falls on both alike.
+    bench::ProgramRun trivial(TRIVIAL_KEY_PROGRAM, {std::to_string(std::lround(figures.keyBytes))},
+                              kemtabFolder.path().string());
+    trivial.settle(screenQuiet);
+    for (int k = 0; k < 20; ++k) trivial.typeAndSettle(right, 5ms);
+    figures.trivialKeyCpu = block(trivial, keys);
+    for (int round = 0; round < 7; ++round) {
+      figures.keyCpu = std::min(figures.keyCpu, block(kemtab, keys));
+      figures.trivialKeyCpu = std::min(figures.trivialKeyCpu, block(trivial, keys));
+    }
+    trivial.finish();
     // The four information windows open at once, for the peak memory.
     for (std::string_view key : {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"}) kemtab.typeAndSettle(key, 50ms);
     figures.rssKemtab = static_cast<double>(kemtab.finish()) / 1024;
@@ -468,9 +488,11 @@ int main(int argc, char** argv) {
               " (224,000 steps plus the 5 x 1000 history lines, no screen) | %.0f ms vs %.0f ms: %s | within 2x the bare"
               " loop |\n",
               full, bare, ratioText(full, bare).c_str());
-  std::printf("| kemtab: one arrow key, end to end on a pty | %.0f us CPU and %.1f write() calls to the terminal"
+  std::printf("| kemtab: one arrow key, end to end on a pty | %.0f us CPU (%s a trivial program that reads the key and"
+              " writes a frame of the same %.0f bytes: %.0f us) and %.1f write() calls to the terminal"
               " (%.1f in all)%s | within 50 us CPU and one write per frame |\n",
-              programs.keyCpu, programs.keyTerminalWrites, programs.keyWrites,
+              programs.keyCpu, ratioText(programs.keyCpu, programs.trivialKeyCpu).c_str(), programs.keyBytes,
+              programs.trivialKeyCpu, programs.keyTerminalWrites, programs.keyWrites,
               programs.keysUnanswered > 0 ? format(" (%d keys unanswered)", programs.keysUnanswered).c_str() : "");
   std::printf("| start-up to the first full screen, vs a trivial ncurses program | dendra %.1f ms (%s), kemtab %.1f ms"
               " (%s), trivial %.1f ms | within 2x the trivial program |\n",
