@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/terminal/ascii_fallback.h"
 
 namespace console {
@@ -20,24 +21,6 @@ std::string format(const std::string& capability, int first, int second = 0) {
   if (capability.empty()) return {};
   const char* formatted = ::tiparm(capability.c_str(), first, second);
   return formatted != nullptr ? withoutPadding(formatted) : std::string();
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 }  // namespace

@@ -70,10 +70,11 @@ std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
+// A string of the terminal's description, without the delays real serial terminals needed.
 std::string capability(const char* name) {
   const char* value = ::tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  return withoutPadding(value);
 }
 
 bool flag(const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; }
@@ -155,6 +156,9 @@ class CursesDevice final : public TerminalDevice {
   // in one write.
   std::optional<FrameWriter> writer_;
   std::string frame_;
+  // What gives the terminal back after the cursor is on the bottom line: cursor shown,
+  // keypad off, normal screen.
+  std::string leaveBytes_;
   // Each attribute byte as the terminal shows it (colours and attributes, no glyph).
   std::array<TerminalCell, 256> attributeCells_{};
   termios saved_{};
@@ -252,7 +256,8 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
 
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
-    const std::string restoreBytes = capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+    leaveBytes_ = capability("cnorm") + capability("rmkx") + capability("rmcup");
+    const std::string restoreBytes = capability("sgr0") + leaveBytes_;
     terminal_restore::onResize(&onResizeSignal);
     terminal_restore::onHeldSignal(&wakeUp);
     terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes);
@@ -378,10 +383,20 @@ void CursesDevice::restore() {
   if (!open_) return;
   open_ = false;
   if (writer_ && !hungUp()) {
-    // curses thinks the attributes normal: they are made so before it gives the terminal back.
+    // The terminal is given back here, from a blank bottom line with attributes off; curses,
+    // which has not drawn the cells, would start from where it believes the cursor to be,
+    // so what it sends on ending goes nowhere.
     frame_.clear();
     writer_->resetAttributes(frame_);
+    if (const char* move = ::tiparm(capability("cup").c_str(), LINES - 1, 0); move != nullptr) {
+      frame_ += withoutPadding(move);
+    }
+    frame_ += "\r" + capability("op") + capability("el") + leaveBytes_;
     writeAll(outputFd_, frame_);
+    if (const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC); nowhere >= 0) {
+      if (out_ != nullptr) ::dup2(nowhere, ::fileno(out_));
+      ::close(nowhere);
+    }
   }
   writer_.reset();
   ::endwin();

@@ -312,6 +312,10 @@ TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
   termios during{};
   ::tcgetattr(pty_->slave(), &during);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  TextScreen shown;
+  shown.fill(' ', 0x07);
+  shown.put(12, 40, '*', 0x4E);
+  device_->present(shown, 0);
   pty_->take();
 
   device_->restore();
@@ -322,6 +326,12 @@ TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
   const std::string sent = pty_->take();
   EXPECT_NE(sent.find("\x1b[?1049l"), std::string::npos) << ::testing::PrintToString(sent);  // normal screen
   EXPECT_NE(sent.find("\x1b[?25h"), std::string::npos) << ::testing::PrintToString(sent);    // cursor shown
+  // The bottom line is left blank from its first column, in normal attributes, wherever
+  // the last frame left the cursor.
+  const std::size_t erase = sent.find("\x1b[K");
+  ASSERT_NE(erase, std::string::npos) << ::testing::PrintToString(sent);
+  EXPECT_NE(sent.rfind("\x1b[25;1H", erase), std::string::npos) << ::testing::PrintToString(sent);
+  EXPECT_NE(sent.rfind("\x1b[m", erase), std::string::npos) << ::testing::PrintToString(sent);
 
   device_->restore();
   TextScreen screen;
