@@ -121,6 +121,24 @@ void addWeightedRows(const float (&values)[rows], const Matrix<rows, cols>& weig
   }
 }
 
+// Each weight's change, its column's factor times its row's value, stored in single
+// precision, then the new weight it gives, the largest new weight's size kept in `largest`.
+// `values` and `weight` are the network's arrays (from 1), `change` and `next` local (from 0).
+template <int rows, int cols>
+void changeWeightRows(const Vector<rows>& values, const double (&factor)[cols], const Matrix<rows, cols>& weight,
+                        float (&change)[rows][cols], float (&next)[rows][cols], double& largest) {
+  for (int r = 0; r < rows; ++r) {
+    const double x = values[r + 1];
+    const float* w = &weight[r + 1][1];
+    for (int c = 0; c < cols; ++c) {
+      change[r][c] = static_cast<float>(factor[c] * x);
+      const double v = static_cast<double>(w[c]) + change[r][c];
+      largest = std::max(largest, std::fabs(v));
+      next[r][c] = static_cast<float>(v);
+    }
+  }
+}
+
 }  // namespace
 
 // The two steps below compute every value with the same operations in the same order as
@@ -196,16 +214,7 @@ void learningStep(Network& n) {
   }
   float oc[middleCount][outputCount];
   float ow[middleCount][outputCount];
-  for (int m = 0; m < middleCount; ++m) {
-    const double t = n.middleTransfer[m + 1];
-    const float* w = &n.outputLayerWeight[m + 1][1];
-    for (int o = 0; o < outputCount; ++o) {
-      oc[m][o] = static_cast<float>(slope[o] * t);
-      const double weight = static_cast<double>(w[o]) + oc[m][o];
-      largest = std::max(largest, std::fabs(weight));
-      ow[m][o] = static_cast<float>(weight);
-    }
-  }
+  changeWeightRows(n.middleTransfer, slope, n.outputLayerWeight, oc, ow, largest);
 
   float cs[middle];
   for (int m = 0; m < middle; ++m) {
@@ -224,16 +233,7 @@ void learningStep(Network& n) {
   }
   float ic[inputCount][middle];
   float iw[inputCount][middle];
-  for (int i = 0; i < inputCount; ++i) {
-    const double x = n.inputTransfer[i + 1];
-    const float* w = &n.inputLayerWeight[i + 1][1];
-    for (int m = 0; m < middle; ++m) {
-      ic[i][m] = static_cast<float>(spread[m] * x);
-      const double weight = static_cast<double>(w[m]) + ic[i][m];
-      largest = std::max(largest, std::fabs(weight));
-      iw[i][m] = static_cast<float>(weight);
-    }
-  }
+  changeWeightRows(n.inputTransfer, spread, n.inputLayerWeight, ic, iw, largest);
 
   if (unfit || unstorable(largest)) {
     checkedLearningStep(n);
