@@ -1,6 +1,9 @@
 #include "chart/element_file.h"
 
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -174,13 +177,19 @@ ElementFile ElementFile::open(const std::string& path) {
 }
 
 void ElementFile::read(int k, ElementRecord& record) {
-  const std::string where = "reading record " + std::to_string(k) + " of " + path_;
-  if (k < 1 || k > recordCount_) throw Failure(Failure::Kind::data, "Bad record number", where);
+  const auto where = [&] { return "reading record " + std::to_string(k) + " of " + path_; };
+  if (k < 1 || k > recordCount_) throw Failure(Failure::Kind::data, "Bad record number", where());
+  // One read at the record's place: no seek, nothing read ahead (a key shows one record).
   RecordBytes bytes{};
-  if (std::fseek(file_.get(), static_cast<long>(k - 1) * recordLength, SEEK_SET) != 0)
-    throw Failure(Failure::Kind::file, "Device I/O error", where);
-  if (std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
-    throw Failure(Failure::Kind::file, std::ferror(file_.get()) ? "Device I/O error" : "Input past end", where);
+  const auto offset = static_cast<off_t>(k - 1) * recordLength;
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(::fileno(file_.get()), bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(Failure::Kind::file, "Device I/O error", where());
+    if (n == 0) throw Failure(Failure::Kind::file, "Input past end", where());
+    got += static_cast<std::size_t>(n);
+  }
   decodeElementRecord(bytes, record);
 }
 

@@ -246,6 +246,25 @@ TEST_F(ElementFileTest, RefusesRecordNumbersOutsideTheFile) {
   EXPECT_EQ(record.atomicNumber, 99);
 }
 
+// A file cut short while the chart runs: the record it no longer holds is a file error,
+// and the record given keeps what it had.
+TEST_F(ElementFileTest, ARecordCutOffAfterOpeningIsInputPastEnd) {
+  const std::string path = writeNumbered(3);
+  auto file = ElementFile::open(path);
+  std::filesystem::resize_file(path, 2 * 1024 + 100);
+  ElementRecord record;
+  file.read(2, record);
+  EXPECT_EQ(record.atomicNumber, 2);
+  try {
+    file.read(3, record);
+    ADD_FAILURE() << "a record cut short was read";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), Failure::Kind::file);
+    EXPECT_EQ(failure.standardText(), "Input past end");
+  }
+  EXPECT_EQ(record.atomicNumber, 2);
+}
+
 TEST_F(ElementFileTest, AMissingFileIsFileNotFoundAndIsNotCreated) {
   const auto path = folder_ / "element.dat";
   try {
