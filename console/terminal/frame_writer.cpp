@@ -50,6 +50,8 @@ FrameWriter::FrameWriter(TerminalStrings strings, bool colours, bool utf8)
         &strings_.lineSetOn, &strings_.lineSetOff}) {
     *capability = withoutPadding(*capability);
   }
+  // What cannot be turned off again is never turned on.
+  if (strings_.attributesOff.empty()) strings_.bold = strings_.blink = strings_.reverse = std::string();
   if (!strings_.lineSetOn.empty()) {
     const std::string& pairs = strings_.lineDrawing;
     for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {

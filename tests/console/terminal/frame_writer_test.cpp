@@ -288,6 +288,18 @@ TEST(FrameWriter, TerminalQuirks) {
   corner.render(sent);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '#'), 3) << ::testing::PrintToString(sent);
 
+  // A terminal that cannot turn attributes off gets none: they would stay on.
+  TerminalStrings noOff = ansiStrings();
+  noOff.attributesOff.clear();
+  FrameWriter plain(noOff, false, true);
+  plain.resize(1, 3);
+  plain.put(0, 0, cell('B', 7, 0, TerminalCell::bold));
+  plain.put(0, 1, cell('n'));
+  sent.clear();
+  plain.render(sent);
+  EXPECT_EQ(sent.find("\x1b[1m"), std::string::npos) << ::testing::PrintToString(sent);
+  EXPECT_NE(sent.find("Bn"), std::string::npos) << ::testing::PrintToString(sent);
+
   // A terminal that must not move with attributes on has them turned off first.
   TerminalStrings unsafe = ansiStrings();
   unsafe.safeToMoveWithAttributes = false;
