@@ -49,14 +49,14 @@ std::vector<SixelEncoder::Span> SixelEncoder::spans(int sourceSize, int targetSi
   return result;
 }
 
-void SixelEncoder::scaleRows(const Picture& picture, int width) {
+void SixelEncoder::scaleRows(const Picture& picture, int width, int firstSource, int lastSource) {
   if (width != scaledWidth_) {
     columns_ = spans(GraphicsScreen::width, width);
     scaledWidth_ = width;
   }
   const auto w = static_cast<std::size_t>(width);
   scaled_.resize(w * GraphicsScreen::height);
-  for (int y = 0; y < GraphicsScreen::height; ++y) {
+  for (int y = firstSource; y <= lastSource; ++y) {
     const std::uint8_t* source = picture.data() + y * bytesPerRow;
     std::uint8_t* target = scaled_.data() + static_cast<std::size_t>(y) * w;
     for (std::size_t x = 0; x < w; ++x) {
@@ -82,8 +82,10 @@ void SixelEncoder::appendRun(char sixel, int count) {
 
 std::string_view SixelEncoder::encode(const Picture& picture, int width, int height, int firstRow, int rowCount) {
   assert(width > 0 && height > 0 && firstRow >= 0 && rowCount > 0 && firstRow + rowCount <= height);
-  scaleRows(picture, width);
   const std::vector<Span> rows = spans(GraphicsScreen::height, height);
+  // Only the source rows the asked-for rows show (the top text row alone, after a scroll).
+  scaleRows(picture, width, rows[static_cast<std::size_t>(firstRow)].first,
+            rows[static_cast<std::size_t>(firstRow + rowCount - 1)].last);
   const auto w = static_cast<std::size_t>(width);
   merged_.resize(w);
   band_.resize(w);

@@ -39,12 +39,14 @@ class SixelEncoder {
   }
 
  private:
-  void scaleRows(const Picture& picture, int width);
+  // Source rows firstSource..lastSource of the picture, stretched to `width`.
+  void scaleRows(const Picture& picture, int width, int firstSource, int lastSource);
   void appendRun(char sixel, int count);
 
   int scaledWidth_ = -1;
   std::vector<Span> columns_;
-  // Each source row stretched to the image width: one byte per device pixel, 0 or 1.
+  // Each source row stretched to the image width: one byte per device pixel, 0 or 1
+  // (only the rows the last image showed are current).
   std::vector<std::uint8_t> scaled_;
   std::vector<std::uint8_t> merged_;
   std::vector<std::uint8_t> band_;
