@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "console/terminal/fd_write.h"
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/sixel_encoder.h"
 
 namespace console {
 
 namespace {
-
-bool isParameter(char c) { return c >= 0x30 && c <= 0x3F; }
-bool isIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
-bool isFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
 // The numbers of "a;b;c"; empty when anything else is in it.
 std::vector<int> numbers(std::string_view text) {
@@ -77,11 +74,11 @@ void ReplyScanner::feed(std::string_view bytes) {
       continue;
     }
     std::size_t end = at + 2;
-    while (end < held_.size() && isParameter(held_[end])) ++end;
-    while (end < held_.size() && isIntermediate(held_[end])) ++end;
+    while (end < held_.size() && isParameterByte(held_[end])) ++end;
+    while (end < held_.size() && isIntermediateByte(held_[end])) ++end;
     if (end >= held_.size()) break;  // unfinished
     const std::string_view parameters(held_.data() + at + 2, end - at - 2);
-    if (!isFinal(held_[end]) || !takeReply(parameters, held_[end])) typed_.append(held_, at, end + 1 - at);
+    if (!isFinalByte(held_[end]) || !takeReply(parameters, held_[end])) typed_.append(held_, at, end + 1 - at);
     at = end + 1;
   }
   held_.erase(0, at);

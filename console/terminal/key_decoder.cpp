@@ -76,10 +76,6 @@ std::optional<Key> keypadKey(char c) {
   }
 }
 
-bool isParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool isIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-
 }  // namespace
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
@@ -176,11 +172,11 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
         }
       } else {
         std::size_t i = 2;
-        while (i < buf.size() && isParameter(byteAt(buf, i))) ++i;
-        while (i < buf.size() && isIntermediate(byteAt(buf, i))) ++i;
+        while (i < buf.size() && isParameterByte(buf[i])) ++i;
+        while (i < buf.size() && isIntermediateByte(buf[i])) ++i;
         if (i == buf.size()) {
           generic = {};
-        } else if (!isFinal(byteAt(buf, i))) {
+        } else if (!isFinalByte(buf[i])) {
           generic = done(i, std::nullopt);  // broken sequence: drop what was read of it
         } else {
           const std::string_view parameters = buf.substr(2, i - 2);
@@ -203,11 +199,11 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
       }
     } else if (buf[1] == 'O') {
       std::size_t i = 2;
-      while (i < buf.size() && isParameter(byteAt(buf, i))) ++i;  // old modifier forms
+      while (i < buf.size() && isParameterByte(buf[i])) ++i;  // old modifier forms
       if (i == buf.size()) {
         generic = {};
       } else {
-        generic = done(i + 1, isFinal(byteAt(buf, i)) ? keypadKey(buf[i]) : std::nullopt);
+        generic = done(i + 1, isFinalByte(buf[i]) ? keypadKey(buf[i]) : std::nullopt);
       }
     } else if (escapePrefix_ == EscapePrefix::twoKeys) {
       generic = done(1, escapeKey);

@@ -15,6 +15,12 @@
 
 namespace console {
 
+// The bytes of a control sequence after "Esc [": parameters, then intermediates, then
+// one final byte.
+constexpr bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+constexpr bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
+constexpr bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+
 // What Esc followed at once by a digit or letter stands for. Terminals send Alt+key that
 // way, but so does a person typing Esc and then the key quickly, or a paste.
 enum class EscapePrefix {
