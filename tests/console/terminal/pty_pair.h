@@ -26,11 +26,7 @@ class PtyPair {
  public:
   // The pixel size is what the window size ioctl tells besides rows and columns.
   PtyPair(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
-    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
+    const winsize size = windowSize(rows, columns, pixelWidth, pixelHeight);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     reader_ = std::thread([this] { drain(); });
   }
@@ -54,11 +50,7 @@ class PtyPair {
 
   // A new window size; the caller then raises SIGWINCH, as the terminal's kernel would.
   void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
-    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
+    const winsize size = windowSize(rows, columns, pixelWidth, pixelHeight);
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
 
@@ -88,6 +80,15 @@ class PtyPair {
   void keepNoText() { keepText_ = false; }
 
  private:
+  static winsize windowSize(int rows, int columns, int pixelWidth, int pixelHeight) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
+    return size;
+  }
+
   void drain() {
     char buffer[8192];
     while (!stop_) {
