@@ -229,6 +229,11 @@ void bareLoop(benchmark::State& state) { wholeRun(state, bareRun); }
 
 // ---- the table ----
 
+// The least of `values`; NaN when there are none.
+double fastest(const std::vector<double>& values) {
+  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
 // Keeps every repetition's CPU time per iteration, in nanoseconds, by benchmark name.
 class Collector : public benchmark::ConsoleReporter {
  public:
@@ -261,14 +266,9 @@ class Collector : public benchmark::ConsoleReporter {
   // the benchmark did not run.
   double best(const std::string& name) const {
     const auto found = nanoseconds.find(name);
-    if (found == nanoseconds.end() || found->second.empty()) return NAN;
-    return *std::min_element(found->second.begin(), found->second.end());
+    return found == nanoseconds.end() ? NAN : fastest(found->second);
   }
 };
-
-double fastest(const std::vector<double>& values) {
-  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
-}
 
 std::string format(const char* pattern, auto... values) {
   char buffer[256];
