@@ -307,23 +307,19 @@ void dendraFigures(Outputs& out) {
     Emphasis e;
     e.heading = heading;
     e.sized = true;
-    double largest = 0;
-    for (int i = 1; i <= tutor::inputCount; ++i) {
-      for (int m = 1; m < tutor::middleCount; ++m) largest = std::max(largest, std::fabs(value(Layer::middle, i, m)));
-    }
-    for (int m = 1; m <= tutor::middleCount; ++m) {
-      for (int o = 1; o <= tutor::outputCount; ++o) largest = std::max(largest, std::fabs(value(Layer::output, m, o)));
-    }
     for (int i = 1; i <= tutor::inputCount; ++i) {
       for (int m = 1; m < tutor::middleCount; ++m) {
-        e.connections.push_back({Layer::middle, i, m, "", 0, value(Layer::middle, i, m) / largest});
+        e.connections.push_back({Layer::middle, i, m, "", 0, value(Layer::middle, i, m)});
       }
     }
     for (int m = 1; m <= tutor::middleCount; ++m) {
       for (int o = 1; o <= tutor::outputCount; ++o) {
-        e.connections.push_back({Layer::output, m, o, "", 0, value(Layer::output, m, o) / largest});
+        e.connections.push_back({Layer::output, m, o, "", 0, value(Layer::output, m, o)});
       }
     }
+    double largest = 0;
+    for (const Connection& c : e.connections) largest = std::max(largest, std::fabs(c.size));
+    for (Connection& c : e.connections) c.size /= largest;
     e.key = key + " (largest " + masked("+##.####", static_cast<float>(largest)) + ")";
     return networkDiagram(e, heading);
   };
