@@ -1,7 +1,12 @@
 #pragma once
 // What the benchmarks share: the tests' scripted device set up for the screen model alone,
-// and the yardstick every benchmark program measures itself against in one run.
+// the yardstick every benchmark program measures itself against in one run, and a
+// temporary folder for the files a run writes.
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "console/box_chars.h"
@@ -27,5 +32,33 @@ inline void printFullScreen(console::Console& console) {
     console.printText(line);
   }
 }
+
+// A temporary folder named after `name`, removed at the end. An entered one is the working
+// folder meanwhile; the one before it is entered again at the end.
+class TemporaryFolder {
+ public:
+  enum Use { apart, entered };
+  explicit TemporaryFolder(const char* name, Use use = apart) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+    if (use == entered) {
+      previous_ = std::filesystem::current_path();
+      std::filesystem::current_path(path_);
+    }
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;  // empty unless entered
+};
 
 }  // namespace bench

@@ -11,7 +11,6 @@
 // in-process rows out where they are not run); --in-process-only leaves the programs out.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,26 +47,6 @@ using namespace std::chrono_literals;
 // walk the same values.
 constexpr double startSeed = 43200.5;
 constexpr long runSteps = long{tutor::trainingCycleLimit} * tutor::patternCount;
-
-// A temporary folder, removed at the end.
-class Folder {
- public:
-  explicit Folder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // ---- the learning step ----
 
@@ -251,6 +229,11 @@ void bareLoop(benchmark::State& state) { wholeRun(state, bareRun); }
 
 // ---- the table ----
 
+// The least of `values`; NaN when there are none.
+double fastest(const std::vector<double>& values) {
+  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
 // Keeps every repetition's CPU time per iteration, in nanoseconds, by benchmark name.
 class Collector : public benchmark::ConsoleReporter {
  public:
@@ -283,14 +266,9 @@ class Collector : public benchmark::ConsoleReporter {
   // the benchmark did not run.
   double best(const std::string& name) const {
     const auto found = nanoseconds.find(name);
-    if (found == nanoseconds.end() || found->second.empty()) return NAN;
-    return *std::min_element(found->second.begin(), found->second.end());
+    return found == nanoseconds.end() ? NAN : fastest(found->second);
   }
 };
-
-double fastest(const std::vector<double>& values) {
-  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
-}
 
 std::string format(const char* pattern, auto... values) {
   char buffer[256];
@@ -339,8 +317,8 @@ double terminalWritesPerKey(const fs::path& folder, std::string_view key) {
 
 ProgramFigures measurePrograms() {
   ProgramFigures figures;
-  Folder dendraFolder("dendra-speed");
-  Folder kemtabFolder("kemtab-speed");
+  bench::TemporaryFolder dendraFolder("dendra-speed");
+  bench::TemporaryFolder kemtabFolder("kemtab-speed");
   for (const char* name : {"element.dat", "kemtab.bsv"}) {
     fs::copy_file(fs::path(KEMTAB_DATA) / name, kemtabFolder.path() / name);
   }
@@ -448,12 +426,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, arguments.data());
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
 
-  Folder runFolder("dendra-speed-run");
-  const fs::path previous = fs::current_path();
-  fs::current_path(runFolder.path());
   Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  fs::current_path(previous);
+  {
+    bench::TemporaryFolder runFolder("dendra-speed-run", bench::TemporaryFolder::entered);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  }
   const long differing = firstDifferingStep();
 
   ProgramFigures programs;

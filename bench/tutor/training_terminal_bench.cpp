@@ -3,12 +3,9 @@
 // into a pseudo-terminal, counting what it sends.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 #include "bench/bench_support.h"
@@ -71,28 +68,6 @@ class RunDevice : public console::Device {
   bool keyTyped_ = false;
 };
 
-// The run's files go to a temporary working folder.
-class Folder {
- public:
-  Folder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dendra-run-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~Folder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
 // Both runs start from the same weights, so they train alike.
 constexpr double startSeed = 43200.5;
 
@@ -133,7 +108,7 @@ bool runsToLimit(benchmark::State& state, RunDevice& device, const std::function
 }
 
 void trainingRunModelOnly(benchmark::State& state) {
-  Folder folder;
+  bench::TemporaryFolder folder("dendra-run", bench::TemporaryFolder::entered);
   NullDevice null;
   RunDevice device(null, null, [&null] { null.type(); });
   runsToLimit(state, device, [] {});
@@ -142,7 +117,7 @@ void trainingRunModelOnly(benchmark::State& state) {
 // `keysFromTerminal` false: the terminal shows the run, but the keys are polled from the
 // null device, which tells what presenting costs apart from what polling costs.
 void throughTerminal(benchmark::State& state, bool keysFromTerminal) {
-  Folder folder;
+  bench::TemporaryFolder folder("dendra-run", bench::TemporaryFolder::entered);
   console::test_support::PtyPair pty(25, 80);
   pty.keepNoText();
   std::unique_ptr<console::TerminalDevice> terminal =

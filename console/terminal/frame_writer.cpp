@@ -20,7 +20,7 @@ constexpr std::uint16_t attributeFlags = TerminalCell::bold | TerminalCell::blin
 std::string format(const std::string& capability, int first, int second = 0) {
   if (capability.empty()) return {};
   const char* formatted = ::tiparm(capability.c_str(), first, second);
-  return formatted != nullptr ? withoutPadding(formatted) : std::string();
+  return formatted != nullptr ? std::string(formatted) : std::string();
 }
 
 }  // namespace
@@ -45,11 +45,6 @@ std::string withoutPadding(std::string_view capability) {
 
 FrameWriter::FrameWriter(TerminalStrings strings, bool colours, bool utf8)
     : strings_(std::move(strings)), colours_(colours), utf8_(utf8) {
-  for (std::string* capability :
-       {&strings_.clear, &strings_.attributesOff, &strings_.lineSetEnable, &strings_.bold, &strings_.blink, &strings_.reverse,
-        &strings_.lineSetOn, &strings_.lineSetOff}) {
-    *capability = withoutPadding(*capability);
-  }
   // What cannot be turned off again is never turned on.
   if (strings_.attributesOff.empty()) strings_.bold = strings_.blink = strings_.reverse = std::string();
   if (!strings_.lineSetOn.empty()) {

@@ -14,7 +14,8 @@
 
 namespace console {
 
-// The parts of a terminal description that drawing needs ("" when the terminal lacks one).
+// The parts of a terminal description that drawing needs ("" when the terminal lacks one),
+// without padding (see withoutPadding).
 struct TerminalStrings {
   std::string clear;           // clear the screen, cursor to the top left
   std::string cursorTo;        // parameterised: row, column, from 0

@@ -285,14 +285,9 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
       throw Failure(Failure::Kind::device, "Device unavailable", "terminal (\"" + type + "\" cannot move the cursor)");
     }
     if (::has_colors() && !strings.foreground.empty() && !strings.background.empty()) {
+      // curses draws nothing, so it needs no pairs of its own: it only tells the counts.
       ::start_color();
       mode_ = chooseColourMode(true, COLORS, COLOR_PAIRS);
-      if (mode_ == ColourMode::eight) ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      for (int pair = 1; pair < pairsNeeded(mode_); ++pair) {
-        const PairColours colours = pairColours(mode_, pair);
-        ::init_pair(static_cast<short>(pair), static_cast<short>(colours.foreground),
-                    static_cast<short>(colours.background));
-      }
     }
 
     struct TerminfoKey {

@@ -6,6 +6,7 @@
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/svg.h"
 #include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
 
 namespace manual {
 
@@ -55,18 +56,16 @@ bool isBias(Layer layer, int index) {
 // Names and colours as the training screen shows them.
 std::string_view neuronName(Layer layer, int index) {
   static constexpr std::string_view inputs[] = {"", "blue", "red", "yellow", "bias"};
-  static constexpr std::string_view outputs[] = {"", "blue", "red", "yellow", "violet", "green", "orange", "brown"};
   if (layer == Layer::input) return inputs[index];
-  if (layer == Layer::output) return outputs[index];
+  if (layer == Layer::output) return tutor::outputNeurons[static_cast<std::size_t>(index)].testWord;
   return isBias(layer, index) ? "bias" : "";
 }
 
 std::string neuronFill(Layer layer, int index) {
-  static constexpr int inputColours[] = {0, 9, 4, 14};
-  static constexpr int outputColours[] = {0, 9, 4, 14, 5, 2, 12, 6};
+  const auto at = static_cast<std::size_t>(index);
   if (isBias(layer, index)) return "#777777";
-  if (layer == Layer::input) return std::string(paletteColour(inputColours[index]));
-  if (layer == Layer::output) return std::string(paletteColour(outputColours[index]));
+  if (layer == Layer::input) return std::string(paletteColour(tutor::inputNeurons[at].colour));
+  if (layer == Layer::output) return std::string(paletteColour(tutor::outputNeurons[at].colour));
   return "#E8E8E8";
 }
 

@@ -25,6 +25,7 @@
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/session.h"
 #include "tutor/model/network.h"
+#include "tutor/model/patterns.h"
 #include "tutor/model/state_format.h"
 
 namespace manual {
@@ -306,23 +307,19 @@ void dendraFigures(Outputs& out) {
     Emphasis e;
     e.heading = heading;
     e.sized = true;
-    double largest = 0;
-    for (int i = 1; i <= tutor::inputCount; ++i) {
-      for (int m = 1; m < tutor::middleCount; ++m) largest = std::max(largest, std::fabs(value(Layer::middle, i, m)));
-    }
-    for (int m = 1; m <= tutor::middleCount; ++m) {
-      for (int o = 1; o <= tutor::outputCount; ++o) largest = std::max(largest, std::fabs(value(Layer::output, m, o)));
-    }
     for (int i = 1; i <= tutor::inputCount; ++i) {
       for (int m = 1; m < tutor::middleCount; ++m) {
-        e.connections.push_back({Layer::middle, i, m, "", 0, value(Layer::middle, i, m) / largest});
+        e.connections.push_back({Layer::middle, i, m, "", 0, value(Layer::middle, i, m)});
       }
     }
     for (int m = 1; m <= tutor::middleCount; ++m) {
       for (int o = 1; o <= tutor::outputCount; ++o) {
-        e.connections.push_back({Layer::output, m, o, "", 0, value(Layer::output, m, o) / largest});
+        e.connections.push_back({Layer::output, m, o, "", 0, value(Layer::output, m, o)});
       }
     }
+    double largest = 0;
+    for (const Connection& c : e.connections) largest = std::max(largest, std::fabs(c.size));
+    for (Connection& c : e.connections) c.size /= largest;
     e.key = key + " (largest " + masked("+##.####", static_cast<float>(largest)) + ")";
     return networkDiagram(e, heading);
   };
@@ -374,13 +371,12 @@ void dendraFigures(Outputs& out) {
   }
 
   // ---- the worked example's numbers for the text
-  static const char* outputNames[] = {"", "blue", "red", "yellow", "violet", "green", "orange", "brown"};
   {
     std::ostringstream text;
     text << "| output neuron | target | transfer value | error (target minus value) |\n|---|---|---|---|\n";
     for (int o = 1; o <= tutor::outputCount; ++o) {
-      text << "| " << o << " " << outputNames[o] << " | " << (o == 1 ? 1 : 0) << " | " << four(n.outputTransfer[o])
-           << " | " << signedFour(n.outputError[o]) << " |\n";
+      text << "| " << o << " " << tutor::outputNeurons[static_cast<std::size_t>(o)].testWord << " | "
+           << (o == 1 ? 1 : 0) << " | " << four(n.outputTransfer[o]) << " | " << signedFour(n.outputError[o]) << " |\n";
     }
     out.blocks["example-outputs"] = text.str();
   }
@@ -421,12 +417,12 @@ void dendraFigures(Outputs& out) {
   {
     const tutor::Counters& c = training.counters;
     std::ostringstream text;
-    static const char* answers[] = {"", "BLUE", "RED", "YELLOW", "VIOLET", "GREEN", "ORANGE", "BROWN"};
     const int answer = tutor::winningOutput(training.network.outputTransfer);
+    auto name = [](int o) { return tutor::outputNeurons[static_cast<std::size_t>(o)].label; };
     text << "The picture was taken from a random start after " << trainingPicturePatterns << " patterns: pattern "
-         << c.patternNumber << " of cycle " << c.trainingCycle << ". The network answers " << answers[answer]
+         << c.patternNumber << " of cycle " << c.trainingCycle << ". The network answers " << name(answer)
          << (answer == c.patternNumber ? ", which is right." : ", which is wrong: ");
-    if (answer != c.patternNumber) text << answers[c.patternNumber] << " is right.";
+    if (answer != c.patternNumber) text << name(c.patternNumber) << " is right.";
     text << "\n";
     out.blocks["training-picture"] = text.str();
   }

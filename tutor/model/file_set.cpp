@@ -9,6 +9,7 @@
 
 #include "console/failure.h"
 #include "console/input_file.h"
+#include "tutor/model/state_format.h"
 
 namespace tutor {
 
@@ -25,14 +26,12 @@ bool isTemporary(const std::string& path) { return baseName(path).starts_with(te
 
 // A replaced file's temporary of an older version of the program: NAME.new<process id>.
 bool isOldTemporary(std::string_view name) {
-  constexpr std::string_view names[] = {"STATUS",  "WEIGHTS", "GRAPHS1", "GRAPHS2",
-                                        "GRAPHS3", "GRAPHS4", "ERRFUNC"};
   std::string_view stem = name.substr(0, name.find(".new"));
   if (stem.size() == name.size()) return false;
   std::string_view digits = name.substr(stem.size() + 4);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
   if (stem.size() == 8 && stem.starts_with("WEIGHTS") && stem[7] >= '0' && stem[7] <= '9') return true;
-  for (std::string_view known : names) {
+  for (std::string_view known : stateFileNames) {
     if (stem == known) return true;
   }
   return false;

@@ -126,7 +126,7 @@ void addWeightedRows(const float (&values)[rows], const Matrix<rows, cols>& weig
 // `values` and `weight` are the network's arrays (from 1), `change` and `next` local (from 0).
 template <int rows, int cols>
 void changeWeightRows(const Vector<rows>& values, const double (&factor)[cols], const Matrix<rows, cols>& weight,
-                        float (&change)[rows][cols], float (&next)[rows][cols], double& largest) {
+                      float (&change)[rows][cols], float (&next)[rows][cols], double& largest) {
   for (int r = 0; r < rows; ++r) {
     const double x = values[r + 1];
     const float* w = &weight[r + 1][1];

@@ -22,8 +22,9 @@ inline constexpr std::string_view weightsFileName = "WEIGHTS";
 // In channel order 1 to 5.
 inline constexpr std::array<std::string_view, 5> historyFileNames = {"GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4",
                                                                      "ERRFUNC"};
-inline constexpr std::array<std::string_view, 7> stateFileNames = {"STATUS",  "WEIGHTS", "GRAPHS1", "GRAPHS2",
-                                                                   "GRAPHS3", "GRAPHS4", "ERRFUNC"};
+inline constexpr std::array<std::string_view, 7> stateFileNames = {
+    statusFileName,      weightsFileName,     historyFileNames[0], historyFileNames[1],
+    historyFileNames[2], historyFileNames[3], historyFileNames[4]};
 
 // The cycle whose end stops a training run.
 constexpr int trainingCycleLimit = 32000;

@@ -16,8 +16,9 @@ Activity menuActivity(console::Key key);
 // Arms UnexpectedCondition and draws the menu screen.
 void drawMainMenu(Tutor& tutor);
 
-// Draws the menu afresh after every activity (GoToMainMenu) and every recovered failure. Returns the exit status once the closing screen has ended the program;
-// RecoveryFailed and anything that is not a Failure pass through.
+// Draws the menu afresh after every activity (GoToMainMenu) and every recovered failure.
+// Returns the exit status once the closing screen has ended the program; RecoveryFailed
+// and anything that is not a Failure pass through.
 int mainMenu(Tutor& tutor);
 
 }  // namespace tutor
