@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     console::Console console(*device);
     tutor::Tutor tutor(console);
     tutor.trainingPace = line.options.pace;
+    tutor.trainingStopAt = line.options.stopAt;
     tutor::startUp(tutor);
     const int status = tutor::mainMenu(tutor);
     device->restore();

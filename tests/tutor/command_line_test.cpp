@@ -70,9 +70,29 @@ TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
   }
 }
 
+TEST(DendraCommandLine, StopAtIsATrainingCycle) {
+  const std::vector<std::pair<std::vector<const char*>, int>> cases{
+      {{}, 0}, {{"--stop-at", "3"}, 3}, {{"--stop-at=1"}, 1}, {{"--stop-at", "32000"}, 32000}, {{"--st=12"}, 12},
+  };
+  for (const auto& [arguments, stopAt] : cases) {
+    const DendraCommandLine line = read(arguments);
+    EXPECT_TRUE(line.outcome.run) << line.outcome.standardError;
+    EXPECT_EQ(line.options.stopAt, stopAt);
+  }
+  for (const char* value : {"0", "32001", "-3", "+3", "3.0", "3x", " 3", "", "99999999999", "end"}) {
+    const DendraCommandLine line = read({"--stop-at", value});
+    EXPECT_FALSE(line.outcome.run) << value;
+    EXPECT_EQ(line.outcome.exitStatus, 2) << value;
+    EXPECT_EQ(line.outcome.standardError, "dendra: invalid argument '" + std::string(value) +
+                                              "' for '--stop-at': give the number of a training cycle from 1 to "
+                                              "32000\nTry 'dendra --help'.\n");
+  }
+  EXPECT_NE(read({"--help"}).outcome.standardOutput.find("--stop-at=CYCLE"), std::string::npos);
+}
+
 TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
   for (const std::vector<const char*>& arguments : std::vector<std::vector<const char*>>{
-           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}}) {
+           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}, {"--stop-at"}}) {
     const DendraCommandLine line = read(arguments);
     EXPECT_FALSE(line.outcome.run) << arguments.front();
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();
