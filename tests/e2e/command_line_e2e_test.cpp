@@ -81,6 +81,9 @@ TEST(CommandLine, AnswersWithoutTheTerminalAndTouchesNoFile) {
       {dendra, {"--pace", "0"}, 2, "",
        "dendra: invalid argument '0' for '--pace': give a whole number of patterns a second from 1 to 100000\n"
        "Try 'dendra --help'.\n"},
+      {dendra, {"--pace=20", "--stop-at", "32001"}, 2, "",
+       "dendra: invalid argument '32001' for '--stop-at': give the number of a training cycle from 1 to 32000\n"
+       "Try 'dendra --help'.\n"},
       {kemtab, {"--help"}, 0, "Usage: kemtab [OPTION]... [SYMBOL]\n", ""},
       {kemtab, {"fe", "--version"}, 0, "kemtab (dendra-kemtab) 1.0.0\n", ""},
       {kemtab, {"-x"}, 2, "", "kemtab: invalid option -- 'x'\nTry 'kemtab --help'.\n"},

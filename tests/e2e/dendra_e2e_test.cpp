@@ -724,6 +724,32 @@ TEST_F(Dendra, KeyDuringAPacedRunStopsItAndSaves) {
   }
 }
 
+// --stop-at ends a paced run by itself after the last pattern of that cycle, saved as a key
+// there would save it; a run begun beyond it ends after one pattern.
+TEST_F(Dendra, StopAtEndsAPacedRunAfterThatCycle) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--pace", "100", "--stop-at", "3"}));
+  session().sendKeys({"8"});
+  ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+  // The standard weights get all seven right in cycle 1: the run's end tells of WEIGHTS0.
+  ASSERT_TRUE(session().waitForText("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(backToMenu("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0"));
+  const std::string status = file("STATUS");
+  EXPECT_EQ(status.substr(0, 8), "7,3,0,7,") << status;
+  EXPECT_TRUE(status.ends_with(",1\r\n")) << status;
+  for (const char* name : historyFiles) {
+    const auto lines = crlfLines(file(name));
+    ASSERT_TRUE(lines.has_value()) << name;
+    EXPECT_EQ(lines->size(), 3u) << name;
+  }
+  session().sendKeys({"2"});
+  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  EXPECT_TRUE(file("STATUS").starts_with("1,4,")) << file("STATUS");
+}
+
 // Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
 // the state saved and the history agreeing with it; then dendra ends as the signal does.
 TEST_F(Dendra, EndingSignalDuringTrainingSavesThenEndsAsTheSignal) {
