@@ -21,6 +21,7 @@
 #include "console/cp437.h"
 #include "console/number_text.h"
 #include "tools/manual/diagrams.h"
+#include "tools/manual/figure_layout.h"
 #include "tools/manual/generated_text.h"
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/session.h"
@@ -280,7 +281,7 @@ void dendraFigures(Outputs& out) {
                                           masked("#.####", n.middleTransfer[1])},
                      {n.outputSum[1], "output neuron 1: sum " + masked("+#.####", n.outputSum[1]) + ", value " +
                                           masked("#.####", n.outputTransfer[1])}},
-                    "The transfer function 1 / (1 + e^-sum) and the learning factor 4 (y - y squared)");
+                    "The transfer function 1 / (1 + e^-sum) and 4 times its slope, 4 (y - y squared)");
 
   // One diagram per analysis screen, labelled with the worked example's numbers.
   auto four = [](double v) { return masked("#.####", v); };
@@ -324,14 +325,14 @@ void dendraFigures(Outputs& out) {
     return networkDiagram(e, heading);
   };
   out.figures["diagram-analysis-2.svg"] = everyConnection(
-      "Screen 2: the weight of every connection", "red: positive, blue: negative; the thicker, the larger",
+      "Screen 2: the weight of every connection", "red line: positive weight, blue line: negative; the thicker, the larger",
       [&](Layer into, int from, int to) {
         return into == Layer::middle ? tutor::inputWeightBeforeChange(n, from, to)
                                      : tutor::outputWeightBeforeChange(n, from, to);
       });
   out.figures["diagram-analysis-3.svg"] = everyConnection(
       "Screen 3: the last change of every weight",
-      "red: the weight grew, blue: it shrank, grey: no change; the thicker, the larger",
+      "red line: the weight grew, blue line: it shrank, grey: no change; the thicker, the larger",
       [&](Layer into, int from, int to) {
         return into == Layer::middle ? double(n.inputLayerChange[from][to]) : double(n.outputLayerChange[from][to]);
       });
@@ -522,6 +523,13 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
         std::cerr << path.filename().string() << " shows figures/" << name << ", which the generator does not make\n";
         ++differing;
       }
+    }
+  }
+  // A figure whose texts run into each other or across its curves cannot be read.
+  for (const auto& [name, content] : out.figures) {
+    for (const std::string& fault : layoutFaults(content)) {
+      std::cerr << "figures/" << name << ": " << fault << "\n";
+      ++differing;
     }
   }
   for (const auto& [name, content] : out.figures) {
