@@ -508,6 +508,31 @@ void isotopesLesson(Outputs& out, const std::string& elements, const std::string
 
   // Which elements' windows leave isotopes out, and every decay mode of the data.
   chart::ElementFile file = chart::openElementFile(elements);
+  {
+    chart::ElementRecord record;
+    chart::readElementRecord(file, 6, record);
+    std::ostringstream text;
+    std::string stable;
+    for (const auto& isotope : record.stableIsotope) {
+      if (isotope.massNumber != 0) stable += (stable.empty() ? "" : " and ") + std::to_string(isotope.massNumber);
+    }
+    const chart::UnstableIsotope* fourteen = nullptr;
+    const chart::UnstableIsotope* shortest = nullptr;
+    int unstable = 0;
+    for (const auto& isotope : record.unstableIsotope) {
+      if (isotope.massNumber == 0) continue;
+      ++unstable;
+      if (isotope.massNumber == 14) fourteen = &isotope;
+      shortest = &isotope;  // the list runs from the longest half-life to the shortest
+    }
+    if (!fourteen || !shortest) throw std::runtime_error("carbon's isotopes are not as the lesson says");
+    text << "Carbon has the stable isotopes " << stable << ", and the window lists " << unstable
+         << " unstable ones, from the longest half-life to the shortest: carbon-14 first, with "
+         << trimmed(fourteen->halfLife) << " (" << trimmed(fourteen->decayMode) << "), and carbon-"
+         << shortest->massNumber << " last, with " << trimmed(shortest->halfLife) << " ("
+         << trimmed(shortest->decayMode) << ").\n";
+    out.blocks["kemtab-lesson-2-carbon"] = text.str();
+  }
   std::ostringstream shortened;
   std::set<std::string> modes;
   int cut = 0;
