@@ -3,6 +3,8 @@
 //
 //   manual_figures --docs DIR --kemtab-data DIR --write   rewrites DIR's figures and passages
 //   manual_figures --docs DIR --kemtab-data DIR --check   names every one that differs, exit 1
+//   manual_figures --links PATH...                        names every broken link of the .md
+//                                                         files at or under each PATH, exit 1
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "tools/manual/figure_layout.h"
 #include "tools/manual/generated_text.h"
 #include "tools/manual/lessons.h"
+#include "tools/manual/markdown_links.h"
 #include "tools/manual/outputs.h"
 #include "tools/manual/random_starts.h"
 #include "tools/manual/screen_picture.h"
@@ -460,7 +463,7 @@ void kemtabFigures(Outputs& out, const fs::path& data) {
   addScreen(out, "kemtab-f1", screens.at("kemtab-f1"), "kemtab: window F1, general units information");
   addScreen(out, "kemtab-f1-f2", screens.at("kemtab-f1-f2"), "kemtab: window F2 on top of window F1");
   addScreen(out, "kemtab-f3", screens.at("kemtab-f3"), "kemtab: window F3, background information");
-  addScreen(out, "kemtab-f3-f4", screens.at("kemtab-f3-f4"), "kemtab: window F4 on top of window F3");
+  addScreen(out, "kemtab-f3-f4", screens.at("kemtab-f3-f4"), "kemtab: window F4 opened over window F3, which it covers entirely");
   addScreen(out, "kemtab-print-prompt", screens.at("kemtab-print-prompt"), "kemtab: the F5 printer prompt");
 
   chart::ElementFile file = chart::openElementFile(elements);
@@ -583,7 +586,30 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
 }  // namespace
 }  // namespace manual
 
+int checkLinks(int argc, char** argv) {
+  int broken = 0, pages = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::filesystem::exists(argv[i])) {
+      std::cerr << "manual_figures: no such file or folder: " << argv[i] << "\n";
+      return 1;
+    }
+    for (const std::filesystem::path& page : manual::markdownPages(argv[i])) {
+      ++pages;
+      for (const std::string& fault : manual::brokenLinks(page)) {
+        std::cerr << fault << "\n";
+        ++broken;
+      }
+    }
+  }
+  if (pages == 0) {
+    std::cerr << "manual_figures: no Markdown page to check\n";
+    return 1;
+  }
+  return broken == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--links") return checkLinks(argc, argv);
   std::filesystem::path docs, data;
   bool write = false, check = false;
   for (int i = 1; i < argc; ++i) {
