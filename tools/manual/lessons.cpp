@@ -330,7 +330,10 @@ void lessonThree(Outputs& out) {
   std::ostringstream seen;
   seen << "At the stop the screen shows training cycle " << shown.cycle << ", true last cycle " << shown.trueLast
        << ", average error " << shown.averageError << " and truth cycle " << shown.truthCycle
-       << ". The quiz scores " << score(screenAt(run.screens, "dendra-lesson-3-test")) << ".\n";
+       << ". The quiz scores " << score(screenAt(run.screens, "dendra-lesson-3-test")) << ".\n\n"
+       << "\"true last cycle\" and \"average error\" are drawn before the last pattern closes its cycle, so "
+       << "at the stop they still show cycle " << watchedStop - 1 << "; STATUS, saved at the stop, holds cycle "
+       << watchedStop << "'s average error, " << masked("#.#####", run.counters.averageError) << ".\n";
   out.blocks["dendra-lesson-3-seen"] = seen.str();
 }
 
@@ -366,6 +369,8 @@ void lessonFour(Outputs& out) {
        << score(screenAt(run.screens, "dendra-lesson-4-bad-test")) << " |\n"
        << "| file 1, good | " << good.trueLast << " | " << good.averageError << " | " << good.truthCycle << " | "
        << score(screenAt(run.screens, "dendra-lesson-4-good-test")) << " |\n";
+  seen << "\nAs in lesson 3, these are the rows as the screen shows them at the stop: the values of cycle "
+       << comparedStop - 1 << ".\n";
   out.blocks["dendra-lesson-4-seen"] = seen.str();
 }
 
