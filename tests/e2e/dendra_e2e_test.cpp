@@ -732,7 +732,6 @@ TEST_F(Dendra, StopAtEndsAPacedRunAfterThatCycle) {
   ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
   ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
   session().sendKeys({"2"});
-  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
   // The standard weights get all seven right in cycle 1: the run's end tells of WEIGHTS0.
   ASSERT_TRUE(session().waitForText("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0")) << session().dump();
   ASSERT_NO_FATAL_FAILURE(backToMenu("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0"));
@@ -744,10 +743,11 @@ TEST_F(Dendra, StopAtEndsAPacedRunAfterThatCycle) {
     ASSERT_TRUE(lines.has_value()) << name;
     EXPECT_EQ(lines->size(), 3u) << name;
   }
+  // One pattern is over too soon to catch its screen: the saved state tells.
   session().sendKeys({"2"});
-  ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
-  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  for (int wait = 0; wait < 100 && !file("STATUS").starts_with("1,4,"); ++wait) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(file("STATUS").starts_with("1,4,")) << file("STATUS");
+  EXPECT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
 }
 
 // Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
