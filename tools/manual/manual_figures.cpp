@@ -3,6 +3,8 @@
 //
 //   manual_figures --docs DIR --kemtab-data DIR --write   rewrites DIR's figures and passages
 //   manual_figures --docs DIR --kemtab-data DIR --check   names every one that differs, exit 1
+//     --keep-measured                                     takes the measured random starts as
+//                                                         the manual holds them
 //   manual_figures --links PATH...                        names every broken link of the .md
 //                                                         files at or under each PATH, exit 1
 
@@ -353,6 +355,14 @@ void dendraFigures(Outputs& out) {
 
 // ---- good and bad starts ---------------------------------------------------------------
 
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string percent(int count, int of) {
   return std::to_string(static_cast<int>(std::lround(100.0 * count / of))) + "%";
 }
@@ -388,7 +398,7 @@ ChosenStarts chooseStarts(const StartStatistics& statistics) {
   return chosen;
 }
 
-ChosenStarts randomStartOutputs(Outputs& out) {
+void randomStartOutputs(Outputs& out) {
   const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   const StartStatistics statistics =
       measureRandomStarts(manualSeeds(randomStartCount), tutor::trainingCycleLimit, threads);
@@ -435,12 +445,19 @@ ChosenStarts randomStartOutputs(Outputs& out) {
   }
 
   const ChosenStarts chosen = chooseStarts(statistics);
+  {
+    std::ostringstream text;
+    text << "`weights/WEIGHTS1` is a good start: from it the network first has all seven right in cycle "
+         << chosen.good.truthCycle << " and still has them in the last cycle before the limit. `weights/WEIGHTS2` is a "
+         << "bad start: it never has all seven right, and has " << chosen.bad.lastRight
+         << " right in the last cycle before the limit.\n";
+    out.blocks["shipped-starts"] = text.str();
+  }
   tutor::Network good, bad;
   tutor::drawRandomWeights(good, chosen.good.seed);
   tutor::drawRandomWeights(bad, chosen.bad.seed);
   out.weights["WEIGHTS1"] = weightFileText(good);
   out.weights["WEIGHTS2"] = weightFileText(bad);
-  return chosen;
 }
 
 // ---- kemtab ------------------------------------------------------------------------
@@ -474,25 +491,29 @@ void kemtabFigures(Outputs& out, const fs::path& data) {
 
 // ---- checking and writing ------------------------------------------------------------
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+
+// The measured starts' figure, weight files and passages as the manual holds them, taken as
+// they are instead of measured again: for builds where a hundred runs to the cycle limit
+// take minutes (sanitizers), which still run every session and lesson on them.
+void keepMeasuredStarts(Outputs& out, const fs::path& docs) {
+  const fs::path figure = docs / "figures" / "dendra-random-starts.svg";
+  if (!fs::exists(figure)) throw std::runtime_error("no measured starts to keep: " + figure.string());
+  out.figures["dendra-random-starts.svg"] = readFile(figure);
+  for (const char* name : {"WEIGHTS1", "WEIGHTS2"}) out.weights[name] = readFile(docs / "weights" / name);
+  const Blocks kept = blocksIn(readFile(docs / "dendra.md"));
+  for (const char* name : {"random-starts", "random-starts-table", "shipped-starts"}) {
+    if (kept.count(name) == 0) throw std::runtime_error(std::string("dendra.md has no passage ") + name);
+    out.blocks[name] = kept.at(name);
+  }
 }
 
-int run(const fs::path& docs, const fs::path& data, bool write) {
+int run(const fs::path& docs, const fs::path& data, bool write, bool keepMeasured) {
   Outputs out;
   dendraFigures(out);
-  const ChosenStarts starts = randomStartOutputs(out);
-  {
-    std::ostringstream text;
-    text << "`weights/WEIGHTS1` is a good start: from it the network first has all seven right in cycle "
-         << starts.good.truthCycle << " and still has them in the last cycle before the limit. `weights/WEIGHTS2` is a "
-         << "bad start: it never has all seven right, and has " << starts.bad.lastRight
-         << " right in the last cycle before the limit.\n";
-    out.blocks["shipped-starts"] = text.str();
+  if (keepMeasured) {
+    keepMeasuredStarts(out, docs);
+  } else {
+    randomStartOutputs(out);
   }
   dendraLessons(out);
   kemtabFigures(out, data);
@@ -611,7 +632,7 @@ int checkLinks(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--links") return checkLinks(argc, argv);
   std::filesystem::path docs, data;
-  bool write = false, check = false;
+  bool write = false, check = false, keepMeasured = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--docs" && i + 1 < argc) {
@@ -622,17 +643,20 @@ int main(int argc, char** argv) {
       write = true;
     } else if (argument == "--check") {
       check = true;
+    } else if (argument == "--keep-measured") {
+      keepMeasured = true;
     } else {
       std::cerr << "manual_figures: unknown argument '" << argument << "'\n";
       return 2;
     }
   }
   if (docs.empty() || data.empty() || write == check) {
-    std::cerr << "usage: manual_figures --docs DIR --kemtab-data DIR (--write | --check)\n";
+    std::cerr << "usage: manual_figures --docs DIR --kemtab-data DIR (--write | --check) [--keep-measured]\n"
+              << "       manual_figures --links PATH...\n";
     return 2;
   }
   try {
-    return manual::run(docs, data, write);
+    return manual::run(docs, data, write, keepMeasured);
   } catch (const std::exception& failure) {
     std::cerr << "manual_figures: " << failure.what() << "\n";
     return 1;
