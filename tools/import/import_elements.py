@@ -12,8 +12,6 @@ DIR for --sources holds the extracted packages, one folder each (default /tmp/el
   python3-pymatgen/           apt-get download python3-pymatgen; dpkg -x
   python3-periodictable/      apt-get download python3-periodictable; dpkg -x
   libgcu0v5/                  apt-get download libgcu0v5; dpkg -x
-  chemical-elements-*/package/              npm pack chemical-elements; tar xzf (masses of
-                                            the isotopes kalzium-data does not list)
   exabyte-io-periodic-table.js-*/package/   npm pack @exabyte-io/periodic-table.js; tar xzf
   node-periodic-table-*/package/            npm pack node-periodic-table; tar xzf (optional,
                                             a second opinion for --notes, nothing is stored)
@@ -153,8 +151,6 @@ class Sources:
             'python3-periodictable/usr/lib/python3/dist-packages/periodictable/density.py'))
         self.gchem_radii = self._gchem_radii(one('libgcu0v5/usr/share/gchemutils/*/radii.xml'))
         self.symbol_of = {z: f['bo:symbol'] for z, f in self.bodr.items()}
-        self.later_masses = self._chemical_elements_masses(one(
-            'chemical-elements-*/package/src/elementsAndIsotopes.ts'))
         # second opinions: read for the cross-checks of --notes only, nothing of them is stored
         self.wiki = {}
         hits = sorted(glob.glob(os.path.join(root, 'node-periodic-table-*/package/elements.json')))
@@ -183,20 +179,6 @@ class Sources:
                     out[keyword.arg] = value[0] if isinstance(value, tuple) else value
                 return out
         sys.exit(f'import: no element_densities in {path}')
-
-    @staticmethod
-    def _chemical_elements_masses(path):
-        """{(Z, A): mass} from the isotope list of the chemical-elements package, a TypeScript
-        literal of one object per element: its isotopes, then its number."""
-        out = {}
-        text = read_bytes(path).decode('utf-8')
-        for block in re.findall(r'\{\s*number:\s*\d+,\s*isotopes:\s*\[[^\]]*\]', text):
-            z = int(re.match(r'\{\s*number:\s*(\d+)', block).group(1))
-            for a, mass in re.findall(r'nominal:\s*(\d+),\s*mass:\s*([0-9.]+)', block):
-                out[(z, int(a))] = mass
-        if len(out) < 1000:
-            sys.exit(f'import: {path} does not read as an isotope list')
-        return out
 
     @staticmethod
     def _activation_half_lives(path):
@@ -602,21 +584,18 @@ def render_half_life(seconds):
 
 
 def isotope_candidates(z, src):
-    """Every isotope of element z that the sources describe, with the values we store: those
-    of kalzium-data, and those found since, which chemical-elements lists with their masses
-    (their half-lives and decays come from corrections.tsv)."""
+    """Every isotope of element z that the sources describe, with the values we store. Those
+    kalzium-data lists without a half-life (found by their masses, measured since) come in
+    once corrections.tsv gives them one."""
     out = []
-    later = {key: {'bo:exactMass': (mass, None)} for key, mass in src.later_masses.items()
-             if key[0] == z and key not in src.kalzium_isotopes}
-    for (iz, a), kal in sorted(list(src.kalzium_isotopes.items()) + list(later.items())):
+    for (iz, a), kal in sorted(src.kalzium_isotopes.items()):
         if iz != z:
             continue
         bodr = src.bodr_isotopes.get((z, a), {})
         origin = {}
 
         def pick(ref):
-            for name, fields in (('chemical-elements' if (z, a) in later else 'kalzium', kal),
-                                 ('bodr', bodr)):
+            for name, fields in (('kalzium', kal), ('bodr', bodr)):
                 text = fields.get(ref, (None, None))[0]
                 if text not in (None, ''):
                     origin[ref] = name
