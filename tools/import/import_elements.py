@@ -301,6 +301,16 @@ CHARACTERISTIC_UNLISTED = {8: 'oxygen has no +6', 9: 'fluorine has no +7', 26: '
                            106: 'no source has states', 107: 'no source has states'}
 
 
+def unlisted_state_notes(z, listed):
+    """CHARACTERISTIC_UNLISTED excuses an element from its group's state only while no source
+    lists that state."""
+    state = characteristic_state(z)
+    if z in CHARACTERISTIC_UNLISTED and state in listed:
+        return [f'{z} oxidation: a source lists {state:+d}, which CHARACTERISTIC_UNLISTED says '
+                f'none does: decide in corrections.tsv']
+    return []
+
+
 def oxidation_states(z, src):
     """The ions as the chart lists them: highest state first, no state 0. The list of the first
     source that has one, with every common state that pymatgen names added, and the group's
@@ -982,10 +992,7 @@ def build(src, corrections):
                                                            origin['weight'] else set()))
         notes += discovery_notes(z, row, corrections)
         kept = {int(entry.split(':')[0]) for entry in row['oxidation'].split()}
-        if z in CHARACTERISTIC_UNLISTED and characteristic_state(z) in (
-                set(pym.get('Oxidation states') or []) | set(states)):
-            notes.append(f'{z} oxidation: a source lists {characteristic_state(z):+d}, which '
-                         f'CHARACTERISTIC_UNLISTED says none does: decide in corrections.tsv')
+        notes += unlisted_state_notes(z, set(pym.get('Oxidation states') or []) | set(states))
         lost = set(pym.get('Common oxidation states') or []) - kept - {0}
         if lost:
             notes.append(f'{z} oxidation: the common states {sorted(lost)} are missing: decide in '

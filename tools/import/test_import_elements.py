@@ -235,6 +235,11 @@ class OxidationStates(unittest.TestCase):
         self.assertEqual(states, [8, 7, 6, 5, 4, 3, 2])
         self.assertEqual(dropped, [-2, -1, 1])
 
+    def test_an_excused_element_is_named_once_a_source_lists_its_state(self):
+        self.assertEqual(imp.unlisted_state_notes(26, {6, 3, 2, -2}), [])
+        self.assertEqual(len(imp.unlisted_state_notes(26, {8, 6, 3, 2})), 1)
+        self.assertEqual(imp.unlisted_state_notes(75, {7, 4}), [])     # not excused at all
+
     def test_groups(self):
         cases = [(1, 1), (2, 18), (5, 13), (18, 18), (21, 3), (31, 13), (57, 3), (58, None),
                  (71, None), (72, 4), (75, 7), (86, 18), (89, 3), (103, None), (107, 7)]
