@@ -844,6 +844,12 @@ def half_life_notes(z, a, seconds, others):
     return notes
 
 
+def decay_family(mode):
+    """The first decay of a mode, EC and beta+ as one (both go down the isobar)."""
+    first = mode.split(',')[0]
+    return 'EC' if first in ('EC', 'beta+') else first
+
+
 def second_opinion_notes(z, iso, mode, src):
     """A note when bodr's branches give another main decay than the one stored: the two files
     often share a figure, so where they part one of them is wrong."""
@@ -853,10 +859,7 @@ def second_opinion_notes(z, iso, mode, src):
     if not bodr:
         return []
     other, _ = decay_mode(z, iso['mass_number'], iso['seconds'], bodr, src.masses)
-    def family(text):            # EC and beta+ are one way down the isobar
-        first = text.split(',')[0]
-        return 'EC' if first in ('EC', 'beta+') else first
-    if not other or not mode or family(other) == family(mode):
+    if not other or not mode or decay_family(other) == decay_family(mode):
         return []
     return [f'{z}-{iso["mass_number"]} decay: stored {mode}, bodr {other}: decide in '
             f'corrections.tsv']
@@ -1182,7 +1185,8 @@ def check_tables(data_dir):
                 isotopes.index(iso) < max(isotopes.index(x) for x in seen[(number, 'stable')]):
             problem(z, field, 'stable rows must come before unstable rows')
         a = as_int(z, field, iso['mass_number'], max(1, number), 300)
-        if a is not None and a in [int(x['mass_number']) for x in group]:
+        if a is not None and a in [int(x['mass_number']) for x in group
+                                   if re.fullmatch(r'-?\d+', x['mass_number'])]:
             problem(z, field, 'listed twice')
         group.append(iso)
         abundance = as_float(z, field + ' abundance', iso['abundance'], 0, 100)
@@ -1312,6 +1316,10 @@ def consistency_problems(elements, isotopes, corrections):
     scale of atomic radii, and every corrected half-life from the one evaluation."""
     problems = []
     origins = {}
+    whole = re.compile(r'\d+')          # rows the format checks have named are left to them
+    elements = [e for e in elements if whole.fullmatch(e['number'])]
+    isotopes = [i for i in isotopes if whole.fullmatch(i['number']) and
+                whole.fullmatch(i['mass_number'])]
     for e in elements:
         z = int(e['number'])
         origin = dict(pair.split('=', 1) for pair in e['origin'].split(';') if '=' in pair)

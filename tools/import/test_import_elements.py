@@ -377,6 +377,9 @@ class TableCheck(unittest.TestCase):
             ('elements.tsv', 'magnetite\tTransition metal', 'magnetite\tRadioactive trans. metal',
              'element 26, description'),
             ('elements.tsv', '\t144.9127\t', '\t145\t', 'element 61, weight: 145 is not the mass'),
+            # a broken row is named, never a crash of the later rules
+            ('isotopes.tsv', '1\tstable\t1\t', '1\tstable\tx\t',
+             "element 1, isotope x: 'x' is not an integer"),
         ]
         self.assert_named(faults)
 
