@@ -87,35 +87,41 @@ TEST_F(FileSetTest, RecoveryFinishesAJournalledSetAndRemovesWhatAnUnfinishedOneL
   EXPECT_EQ(fileCount(), 2u + std::size(theUsers));
 }
 
-// Once the journal stands the set counts as replaced: a rename that fails after it leaves
-// the journal and the temporaries for the next start to finish.
-TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalIsFinishedByTheNextStart) {
-  write("A", "old a\r\n");
-  write("B", "old b\r\n");
+// Once the journal stands the set counts as replaced: a rename that fails after it, and
+// again on the second try, stops the program (no console::Failure, which the error trap
+// would route and the program run on) and leaves the journal and the temporaries for the
+// next start to finish.
+TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalStopsForTheNextStartToFinish) {
+  write("STATUS", "old a\r\n");
+  write("WEIGHTS", "old b\r\n");
   {
     FileSet set;
-    set.add("A").writeLine("new a");
-    set.add("B").writeLine("new b");
-    std::filesystem::remove("B");
-    std::filesystem::create_directories("B/in the way");
-    EXPECT_THROW(set.commit(), Failure);
+    set.add("STATUS").writeLine("new a");
+    set.add("WEIGHTS").writeLine("new b");
+    std::filesystem::remove("WEIGHTS");
+    std::filesystem::create_directories("WEIGHTS/in the way");
+    EXPECT_THROW(set.commit(), UnfinishedSet);
   }
-  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_EQ(contents("STATUS"), "new a\r\n");
   EXPECT_TRUE(exists(std::string(journalFileName)));
-  std::filesystem::remove_all("B");
-  recoverFileSets();
-  EXPECT_EQ(contents("A"), "new a\r\n");
-  EXPECT_EQ(contents("B"), "new b\r\n");
+  std::filesystem::remove_all("WEIGHTS");
+  EXPECT_TRUE(recoverFileSets().empty());
+  EXPECT_EQ(contents("STATUS"), "new a\r\n");
+  EXPECT_EQ(contents("WEIGHTS"), "new b\r\n");
   EXPECT_EQ(fileCount(), 2u);
 }
 
+// A journal that is not whole comes from no save: it renames nothing and is set aside.
 TEST_F(FileSetTest, ADamagedJournalRenamesNothing) {
   write("STATUS", "old\r\n");
   write(".dendra-new-STATUS-a1B2c3", "new\r\n");
   write(std::string(journalFileName), std::string("dendra journal 1\0", 17) + ".dendra-new-STATUS-a1B2c3" + '\0');
-  recoverFileSets();
+  const auto notices = recoverFileSets();
   EXPECT_EQ(contents("STATUS"), "old\r\n");
-  EXPECT_EQ(fileCount(), 1u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("not whole"), std::string::npos) << notices[0];
+  EXPECT_TRUE(exists(std::string(refusedJournalName)));
+  EXPECT_EQ(fileCount(), 2u);
 }
 
 // One line per cycle that STATUS records, at most 1000, and no torn line at the end.
