@@ -276,12 +276,15 @@ class InjectedFault : public testing::WorkingFolderTest {
   }
   void TearDown() override { fs::remove(errors_); }
 
-  // The driver's operation with renames failing (EIO) as `when` says ("2", "2+"); its
-  // exit status, and its error output in errors().
-  int withFailingRenames(const std::string& operation, const std::string& when) {
-    return wait(spawn({"strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                       "inject=rename:error=EIO:when=" + when, STATE_SAVE_DRIVER, folder(), operation},
+  // The driver's operation with calls of `call` failing (EIO) as `when` says ("2", "2+");
+  // its exit status, and its error output in errors().
+  int withFailing(const std::string& call, const std::string& operation, const std::string& when) {
+    return wait(spawn({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                       "inject=" + call + ":error=EIO:when=" + when, STATE_SAVE_DRIVER, folder(), operation},
                       errors_.c_str()));
+  }
+  int withFailingRenames(const std::string& operation, const std::string& when) {
+    return withFailing("rename", operation, when);
   }
   int run(const std::string& operation) {
     return wait(spawn({STATE_SAVE_DRIVER, folder(), operation}, errors_.c_str()));
@@ -336,6 +339,34 @@ TEST_F(InjectedFault, AJournalTheStartCannotFinishIsSetAsideAndSaidSo) {
   EXPECT_EQ(readFolder(), before);
   ASSERT_EQ(run("save"), 0) << errors();
   EXPECT_EQ(readFolder(), operations[0].after);
+}
+
+// A folder that the system cannot say reached the disk is a failed save, not a done one:
+// before the journal stands it is undone, after it finished (once more) or the program
+// stops for the next start to finish it.
+TEST_F(InjectedFault, AFolderSyncThatFailsIsAFailedSave) {
+  struct Case {
+    const char* operation;
+    const char* when;  // which fsync fails
+    int status;
+    Saved after;  // once the next start has recovered
+  };
+  // The saves' fsyncs: each temporary (STATUS, WEIGHTS, the journal), the journal's folder,
+  // the renames' folder; for a weight file, the file and its folder.
+  const Case cases[] = {
+      {"weights", "2", 1, before},
+      {"save", "4", 1, before},
+      {"save", "5", 0, operations[0].after},
+      {"save", "5+", 3, operations[0].after},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.operation) + " fsync " + c.when);
+    writeBefore();
+    EXPECT_EQ(withFailing("fsync", c.operation, c.when), c.status) << errors();
+    ASSERT_EQ(run("start"), 0) << errors();
+    EXPECT_EQ(readFolder(), c.after);
+    EXPECT_EQ(staleFiles(), 0);
+  }
 }
 
 // One call of a save as strace shows it: its name, the file a descriptor names (-y), the
