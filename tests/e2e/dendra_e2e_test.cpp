@@ -888,9 +888,13 @@ TEST_F(Dendra, ARenameFailingAfterTheJournalLosesNoHistory) {
     ASSERT_NO_FATAL_FAILURE(leave(session()));
     expectHistoryAgreesWithStatus(kept);
   };
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  SessionOptions traced;
+  traced.environment = {{"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"}};
   for (const char* when : {"2", "2+"}) {
     SCOPED_TRACE(when);
-    prepare();
+    prepare(traced);
     writeTrainedState(folder());
     session().start("strace", {"-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
                                std::string("inject=rename:error=EIO:when=") + when, DENDRA_BINARY});
