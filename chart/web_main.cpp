@@ -29,9 +29,7 @@ int end(int status, const std::string& message = {}) {
 
 int main(int argc, char** argv) {
   const chart::KemtabCommandLine line = chart::readCommandLine(argc, argv, pageFolder);
-  if (!line.outcome.run) {
-    return end(line.outcome.exitStatus, line.outcome.standardError + line.outcome.standardOutput);
-  }
+  if (!line.outcome.run) return end(line.outcome.exitStatus, console::pageOutcomeText(line.outcome));
   if (!line.options.printTo.empty() || !line.options.printerQueue.empty()) {
     return end(console::usageErrorStatus, "kemtab: the page keeps F5's reports itself; it takes no printer");
   }

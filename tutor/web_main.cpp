@@ -33,9 +33,7 @@ int end(int status, const std::string& message = {}) {
 
 int main(int argc, char** argv) {
   const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
-  if (!line.outcome.run) {
-    return end(line.outcome.exitStatus, line.outcome.standardError + line.outcome.standardOutput);
-  }
+  if (!line.outcome.run) return end(line.outcome.exitStatus, console::pageOutcomeText(line.outcome));
   if (!line.options.folder.empty()) {
     return end(console::usageErrorStatus, "dendra: the page keeps its files itself; it takes no --dir");
   }

@@ -111,6 +111,11 @@ void WebDevice::bell() { web_tone(800, 0.12); }
 
 void WebDevice::tone(double frequency, double ticks) { web_tone(frequency, ticks * tickSeconds); }
 
+std::string pageOutcomeText(const CommandLineOutcome& outcome) {
+  if (outcome.standardError.empty()) return outcome.standardOutput;
+  return outcome.standardError.substr(0, outcome.standardError.find('\n'));
+}
+
 void showPageMessage(std::string_view text) { web_message(std::string(text).c_str()); }
 
 void pageProgramEnded(int status) { web_ended(status); }

@@ -7,9 +7,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/command_options.h"
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/screen.h"
@@ -46,6 +48,10 @@ class WebDevice : public Device {
   int shownBorder_ = -1;
   std::vector<std::uint8_t> pixels_;
 };
+
+// What the page says of a command line that ends the program: a mistake's first line
+// (the hint to try --help has no place in a page), or the text of --help or --version.
+std::string pageOutcomeText(const CommandLineOutcome& outcome);
 
 // A line in the page beside the screen: a usage error, the end of the program.
 void showPageMessage(std::string_view text);

@@ -8,7 +8,7 @@
 // (scripts/test runs it in its web stage, with playwright-core installed beside it.)
 
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
+const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -146,7 +146,7 @@ const dendraScripts = [
   { name: 'one pattern at pace 1', query: '?pace=1', args: ['--pace=1'], keys: ['a', '8', 'a', '2', 'a', 'a', 'a'] },
   { name: 'the analysis screens', keys: [...trained, '4', '1', 'a', '2', 'a', '3', 'a', '4', '3', 'a', 'a', '5', '2', 'a', 'a',
                                          '6', '1', '1', 'a', 'a', '7', '2', '2', 'a', 'a', 'Escape'] },
-  { name: 'the quiz', keys: [...trained, '3', '1', 'a', '2', 'a', '7', 'a', 'Escape', 'a'] },
+  { name: 'the quiz, then weight file 0 loaded', keys: [...trained, '3', 'a', '7', '0', 'a'] },
   { name: 'a graph and back', keys: [...trained, '5', '1', 'a', '5', 'a', 'Escape'] },
   { name: 'no graphics screen', query: '?graphics=none', args: ['--graphics=none'], keys: [...trained, '5', 'a'] },
 ];
@@ -183,7 +183,7 @@ const kemtabScripts = [
   { name: 'start on an unknown symbol', query: '?symbol=qq', args: ['qq'], keys: [] },
   { name: 'F1 to F4 stacked and closed', keys: ['F1', 'F2', 'F3', 'F4', 'F4', 'F3', 'F2', 'F1', 'F1', 'F2', 'F10', 'Escape'] },
   { name: 'Alt+digit as F-keys', keys: ['Alt+1', 'Alt+2', 'Alt+0'], nativeKeys: ['F1', 'F2', 'F10'] },
-  { name: 'F5 prints and the page stays', keys: ['F5', 'ArrowDown'] },
+  { name: 'F5 prints and the page stays', keys: ['F5', 'a', 'ArrowDown', 'F5', 'Escape'] },
 ];
 
 for (const script of kemtabScripts) {
@@ -253,16 +253,15 @@ test('kemtab: every arrow from every element moves as natively', async () => {
 // --- the page itself ---------------------------------------------------------------
 
 test('a bad pace or an unknown setting: the command line\'s message in the page, no program', async () => {
-  for (const query of ['?pace=0', '?pace=fast', '?colour=red']) {
+  for (const [query, argument] of [['?pace=0', '--pace=0'], ['?pace=fast', '--pace=fast'], ['?colour=red', '--colour=red']]) {
     const { context, page } = await openPage();
     await page.goto(`${origin}dendra.html${query}`);
     await page.waitForFunction(() => document.getElementById('message').textContent.includes('ended'));
-    const message = await page.evaluate(() => document.getElementById('message').textContent);
-    const expected = execFileSync(native, ['dendra', os.tmpdir(), ...(query.startsWith('?colour') ? ['--colour=red'] : [`--pace=${query.slice(6)}`]), '--'],
-                                  { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
-    assert.equal(expected, '', 'the native run prints its message on the error output only');
-    assert.match(message, query.startsWith('?colour') ? /dendra: .*colour/ : /dendra: .*pace/);
-    assert.equal((await page.evaluate(() => window.screenText()))[12].trim(), '', 'no screen drawn');
+    const message = await page.evaluate(() => document.getElementById('message').firstChild.textContent);
+    const nativeRun = spawnSync(native, ['dendra', os.tmpdir(), argument, '--']);
+    assert.equal(nativeRun.status, 2);
+    assert.equal(message, String(nativeRun.stderr).split('\n')[0]);
+    assert.equal((await page.evaluate(() => window.screenText())).join('').trim(), '', 'no screen drawn');
     await context.close();
   }
 });
@@ -310,8 +309,10 @@ test('resize and zoom keep the screen whole and in whole pixels', async () => {
       return { right: rect.right, bottom: rect.bottom, width: canvas.width, ratio: window.devicePixelRatio };
     });
     assert.ok(box.right <= width && box.bottom <= height, `the screen fits ${width} x ${height}`);
+    // CSS pixels are rounded to 1/64: a whole multiple lands within that of it.
     const devicePixels = box.width * box.ratio;
-    if (devicePixels >= 640) assert.equal(devicePixels % 640, 0, `${devicePixels} device pixels for 640`);
+    const multiple = Math.round(devicePixels / 640);
+    if (devicePixels >= 640) assert.ok(Math.abs(devicePixels - 640 * multiple) < 0.1, `${devicePixels} device pixels for 640`);
     await context.close();
   }
 });
@@ -323,7 +324,7 @@ test('F5, F1 and F10 stay with the program while the screen has the focus', asyn
   page.on('framenavigated', () => { reloaded = true; });
   await page.focus('#screen');
   await waitIdle(page);
-  for (const key of ['F1', 'F10', 'F5']) {
+  for (const key of ['F1', 'F10', 'F5', 'a']) {
     await page.keyboard.press(key);
     await waitIdle(page);
   }
