@@ -12,6 +12,7 @@ const { spawn, spawnSync, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
@@ -58,10 +59,12 @@ function freshFolder(program) {
   return folder;
 }
 
-// The screens of a key script on the native libraries, and the folder it worked in.
-function runNative(program, args, keys) {
+// The screens of a key script on the native libraries, and the folder it worked in;
+// `picture`: where to draw the last screen as the page should show it.
+function runNative(program, args, keys, picture = null) {
   const folder = freshFolder(program);
-  const out = execFileSync(native, [program, folder, ...args, '--', ...keys], { maxBuffer: 1 << 30 });
+  const options = picture ? [`--picture=${picture}`] : [];
+  const out = execFileSync(native, [...options, program, folder, ...args, '--', ...keys], { maxBuffer: 1 << 30 });
   return { ...JSON.parse(out), folder };
 }
 
@@ -249,6 +252,96 @@ test('kemtab: every arrow from every element moves as natively', async () => {
   const nativeRun = runNative('kemtab', [], keys);
   assertSameScreens(nativeRun, screens, keys);
 });
+
+// --- pixels ------------------------------------------------------------------------
+
+// A PNG as Chromium writes its screenshots (8-bit RGB or RGBA, not interlaced) as RGB.
+function decodePng(buffer) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, '8-bit PNG');
+      assert.equal(body[12], 0, 'not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = (value + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, 3 * i, channels * i, channels * i + 3);
+  return { width, height, rgb };
+}
+
+function readPpm(file) {
+  const bytes = fs.readFileSync(file);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(bytes.toString('latin1', 0, 32));
+  return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
+}
+
+function pixelDifference(expected, shot) {
+  if (expected.width !== shot.width || expected.height !== shot.height) {
+    return `${shot.width} x ${shot.height} pixels, not ${expected.width} x ${expected.height}`;
+  }
+  for (let i = 0; i < expected.width * expected.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (expected.rgb[3 * i + c] !== shot.rgb[3 * i + c]) {
+        return `pixel (${i % expected.width}, ${Math.floor(i / expected.width)}) differs`;
+      }
+    }
+  }
+  return null;
+}
+
+for (const shot of [{ name: 'the main menu', keys: menu }, { name: 'a graph', keys: [...trained, '5', '1'] }]) {
+  test(`a screenshot of ${shot.name} is the picture drawn from the native screen with the page's font`, async () => {
+    const picture = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-picture-')), 'expected.ppm');
+    runNative('dendra', [], shot.keys, picture);
+    const expected = readPpm(picture);
+    const { context, page } = await runPage('dendra', '', shot.keys);
+    // A blinking character may be hidden at the moment of the shot: a few tries.
+    let difference = null;
+    for (let attempt = 0; attempt < 4; ++attempt) {
+      difference = pixelDifference(expected, decodePng(await page.locator('#screen').screenshot()));
+      if (difference === null) break;
+      await page.waitForTimeout(120);
+    }
+    await context.close();
+    assert.equal(difference, null);
+  });
+}
 
 // --- the page itself ---------------------------------------------------------------
 

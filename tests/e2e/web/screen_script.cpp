@@ -5,8 +5,10 @@
 // terminal shows it), the attribute bytes, and the graphics screen's pixels when that
 // was up.
 //
-//   web_screen_script dendra FOLDER [--pace=N] -- KEY...
-//   web_screen_script kemtab FOLDER [SYMBOL] -- KEY...
+//   web_screen_script [--picture=FILE] dendra FOLDER [--pace=N] -- KEY...
+//   web_screen_script [--picture=FILE] kemtab FOLDER [SYMBOL] -- KEY...
+// --picture writes the last screen as the page draws it at one screen pixel per pixel,
+// with the page's font and colours, blinking characters shown (a PPM image).
 // FOLDER is the working folder (kemtab: holding element.dat and kemtab.bsv). Keys are
 // named as the browser names them: "a", "Enter", "Escape", "ArrowUp", "F1" ... "F10".
 
@@ -26,6 +28,7 @@
 #include "console/printer/printer.h"
 #include "console/scripted_device.h"
 #include "console/terminal/glyph_font.h"
+#include "console/web/web_font.h"
 #include "tutor/command_line.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
@@ -87,6 +90,8 @@ class WaitingKeyboard : public console::Device {
 
   // What the user sees now.
   std::string screenJson() const;
+  // The same as the page's pixels: red, green, blue rows.
+  bool writePicture(const std::string& path) const;
   // The screens shown as each key was given.
   const std::vector<std::string>& screens() const { return screens_; }
 
@@ -152,6 +157,42 @@ std::string WaitingKeyboard::screenJson() const {
   return out + "}";
 }
 
+bool WaitingKeyboard::writePicture(const std::string& path) const {
+  using console::webGlyphHeight;
+  using console::webGlyphWidth;
+  const int width = console::TextScreen::columns * webGlyphWidth;
+  const int height = graphicsShown_ ? console::webGraphicsRows : console::TextScreen::rows * webGlyphHeight;
+  std::string pixels;
+  pixels.reserve(static_cast<std::size_t>(width * height * 3));
+  const auto put = [&pixels](const console::WebColour& colour) {
+    for (const std::uint8_t part : colour) pixels += static_cast<char>(part);
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (graphicsShown_) {
+        const int pixelRow = console::webGraphicsSourceRow(y);
+        const int row = pixelRow / 8 + 1;
+        const int column = x / 8 + 1;
+        const std::optional<std::uint8_t> text = graphics_.text(row, column);
+        const std::uint8_t bits =
+            text ? console::glyphRows(*text)[static_cast<std::size_t>(pixelRow % 8)] : graphics_.cellLine(row, column, pixelRow % 8);
+        put(console::webPalette[(bits >> (7 - x % 8)) & 1 ? 15 : 0]);
+      } else {
+        const int row = y / webGlyphHeight + 1;
+        const int column = x / webGlyphWidth + 1;
+        const std::uint8_t attribute = text_.attribute(row, column);
+        const std::uint8_t bits = console::webGlyph(text_.character(row, column))[static_cast<std::size_t>(y % webGlyphHeight)];
+        put(console::webPalette[(bits >> (7 - x % webGlyphWidth)) & 1 ? attribute & 15 : (attribute >> 4) & 7]);
+      }
+    }
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  const bool written = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+  return std::fclose(file) == 0 && written;
+}
+
 namespace {
 
 void printScreens(const WaitingKeyboard& device, const std::string& ending) {
@@ -169,6 +210,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string picture;
+  if (argc > 1 && std::string(argv[1]).starts_with("--picture=")) {
+    picture = std::string(argv[1]).substr(10);
+    ++argv;
+    --argc;
+  }
   if (argc < 4) return usage();
   const std::string program = argv[1];
   if (::chdir(argv[2]) != 0) {
@@ -221,5 +268,9 @@ int main(int argc, char** argv) {
     ending = std::string("failure: ") + failure.what();
   }
   printScreens(device, ending);
+  if (!picture.empty() && !device.writePicture(picture)) {
+    std::perror(picture.c_str());
+    return 1;
+  }
   return 0;
 }
