@@ -31,6 +31,11 @@
   };
   const ordinaryKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
 
+  function remember(list, value) {
+    list.push(value);
+    if (list.length > 500) list.shift();
+  }
+
   function messageArea() { return document.getElementById('message'); }
 
   function say(text) {
@@ -56,6 +61,10 @@
       this.frameRequested = false;
       this.framesDrawn = 0;
       this.reports = [];
+      // When keys came and waits began (performance.now()), for the benchmarks: the last
+      // few hundred of each.
+      this.keyTimes = [];
+      this.waitTimes = [];
       this.audio = null;
       this.font = null;
       this.unicode = null;
@@ -142,6 +151,7 @@
 
     waitForKey(milliseconds) {
       if (this.keys.length > 0) return Promise.resolve(true);
+      remember(this.waitTimes, performance.now());
       return new Promise((resolve) => {
         const timer = setTimeout(() => { this.waiting = null; resolve(false); }, milliseconds);
         this.waiting = () => { clearTimeout(timer); this.waiting = null; resolve(true); };
@@ -197,6 +207,7 @@
       // A key held down repeats only as fast as the program takes it.
       if (event.repeat && this.keys.length > 0) return;
       this.keys.push(code);
+      remember(this.keyTimes, performance.now());
       if (this.waiting) this.waiting();
     }
 
@@ -229,10 +240,15 @@
     toggleBlink() {
       this.blinkOn = !this.blinkOn;
       if (this.mode !== 'text') return;
+      let blinking = false;
       for (let i = 0; i < columns * rows; ++i) {
-        if (this.cells[2 * i + 1] & 0x80) { this.drawn[i] = -1; }
+        if (this.cells[2 * i + 1] & 0x80) {
+          this.drawn[i] = -1;
+          blinking = true;
+        }
       }
-      this.requestFrame();
+      // A screen without a blinking character costs nothing here.
+      if (blinking) this.requestFrame();
     }
 
     draw() {

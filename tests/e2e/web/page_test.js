@@ -8,13 +8,13 @@
 // (scripts/test runs it in its web stage, with playwright-core installed beside it.)
 
 const assert = require('node:assert/strict');
-const { spawn, spawnSync, execFileSync } = require('node:child_process');
+const { spawnSync, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
-const { chromium } = require('playwright-core');
+const { serveSite, launchChromium, openContext, waitIdle } = require('./page_support.js');
 
 function option(name) {
   const at = process.argv.indexOf(`--${name}`);
@@ -24,24 +24,14 @@ function option(name) {
 const site = option('site');
 const native = option('native');
 const data = option('data');
-const server = path.join(__dirname, '../../../console/web/serve.py');
 
 let browser;
 let origin;
 let serving;
 
 before(async () => {
-  serving = spawn('python3', [server, site, '--port', '0', '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  origin = await new Promise((resolve, reject) => {
-    serving.stdout.once('data', (line) => {
-      const found = /http:\/\/[0-9.:]+\//.exec(String(line));
-      if (found) resolve(found[0]); else reject(new Error(`no address from the server: ${line}`));
-    });
-    serving.once('exit', (code) => reject(new Error(`the server ended (${code})`)));
-  });
-  // The sandbox cannot start as root; elsewhere it stays on.
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+  ({ serving, origin } = await serveSite(site));
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -68,19 +58,7 @@ function runNative(program, args, keys, picture = null) {
   return { ...JSON.parse(out), folder };
 }
 
-async function openPage(query = '', viewport = { width: 1000, height: 700 }, scale = 1) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  return { context, page };
-}
-
-async function waitIdle(page) {
-  await page.waitForFunction(() => window.screenIdle && window.screenIdle(), null, { timeout: 60000 });
-  // One more frame, so what the canvas shows is what was presented.
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
+const openPage = (query, viewport, scale) => openContext(browser, viewport, scale);
 
 async function pageScreen(page) {
   return page.evaluate(() => ({

@@ -9,11 +9,14 @@
 //   web_screen_script [--picture=FILE] kemtab FOLDER [SYMBOL] -- KEY...
 // --picture writes the last screen as the page draws it at one screen pixel per pixel,
 // with the page's font and colours, blinking characters shown (a PPM image).
-// FOLDER is the working folder (kemtab: holding element.dat and kemtab.bsv). Keys are
+// FOLDER is the working folder (kemtab: holding element.dat and kemtab.bsv). The JSON
+// has the times too (milliseconds from the start): "keyTimes" as each key was given,
+// "endTime" when the program waited past the script's end. Keys are
 // named as the browser names them: "a", "Enter", "Escape", "ArrowUp", "F1" ... "F10".
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -76,7 +79,11 @@ class WaitingKeyboard : public console::Device {
   bool keyWaiting() override { return !released_.empty(); }
   bool waitForInput(std::chrono::milliseconds) override {
     if (released_.empty()) {
-      if (keys_.empty()) throw console::ScriptExhausted("end of the key script");
+      if (keys_.empty()) {
+        endTime_ = sinceStart();
+        throw console::ScriptExhausted("end of the key script");
+      }
+      keyTimes_.push_back(sinceStart());
       screens_.push_back(screenJson());
       released_ = keys_.front();
       keys_.pop_front();
@@ -94,6 +101,8 @@ class WaitingKeyboard : public console::Device {
   bool writePicture(const std::string& path) const;
   // The screens shown as each key was given.
   const std::vector<std::string>& screens() const { return screens_; }
+  const std::vector<double>& keyTimes() const { return keyTimes_; }
+  double endTime() const { return endTime_; }
 
  private:
   std::deque<Key> keys_;
@@ -102,6 +111,13 @@ class WaitingKeyboard : public console::Device {
   console::GraphicsScreen graphics_;
   bool graphicsShown_ = false;
   std::vector<std::string> screens_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::vector<double> keyTimes_;
+  double endTime_ = 0;
+
+  double sinceStart() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  }
 };
 
 std::string jsonString(const std::string& utf8) {
@@ -198,7 +214,11 @@ namespace {
 void printScreens(const WaitingKeyboard& device, const std::string& ending) {
   std::string out = "{\"ending\": " + jsonString(ending) + ",\n\"screens\": [\n";
   for (const std::string& screen : device.screens()) out += screen + ",\n";
-  out += device.screenJson() + "]}\n";
+  out += device.screenJson() + "],\n\"keyTimes\": [";
+  for (std::size_t i = 0; i < device.keyTimes().size(); ++i) {
+    out += (i > 0 ? "," : "") + std::to_string(device.keyTimes()[i]);
+  }
+  out += "],\n\"endTime\": " + std::to_string(device.endTime()) + "}\n";
   std::fputs(out.c_str(), stdout);
 }
 
