@@ -124,8 +124,10 @@ std::string pageOutcomeText(const CommandLineOutcome& outcome) {
   return outcome.standardError.substr(0, outcome.standardError.find('\n'));
 }
 
-void showPageMessage(std::string_view text) { web_message(std::string(text).c_str()); }
-
-void pageProgramEnded(int status) { web_ended(status); }
+int endInPage(int status, std::string_view message) {
+  if (!message.empty()) web_message(std::string(message).c_str());
+  web_ended(status);
+  return status;
+}
 
 }  // namespace console

@@ -53,9 +53,8 @@ class WebDevice : public Device {
 // (the hint to try --help has no place in a page), or the text of --help or --version.
 std::string pageOutcomeText(const CommandLineOutcome& outcome);
 
-// A line in the page beside the screen: a usage error, the end of the program.
-void showPageMessage(std::string_view text);
-// The program has ended with `status`: the page says so and stops taking keys.
-void pageProgramEnded(int status);
+// The program ends with `status`: the page shows `message` (when there is one) beside the
+// screen, says that the program has ended and stops taking keys. Returns `status`.
+int endInPage(int status, std::string_view message = {});
 
 }  // namespace console

@@ -8,24 +8,10 @@ namespace console {
 
 namespace {
 
-// A box-drawing character as the weight of its four arms: 0 none, 1 single, 2 double.
-struct Arms {
-  int up, down, left, right;
-};
-// 0xB3 to 0xDA in code page order.
-constexpr Arms boxArms[] = {
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},
-    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-    {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1},
-    {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2},
-    {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
-};
-
 // Single lines run through pixel column 3 and pixel row 7; double lines through columns
 // 2 and 4 and rows 6 and 8. An arm reaches from its edge to the middle, a double one to
 // the far side of it, so that corners and crossings close.
-WebGlyph fromArms(const Arms& arms) {
+WebGlyph fromArms(const BoxArms& arms) {
   WebGlyph rows{};
   const auto set = [&rows](int x, int y) { rows[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80u >> x); };
   const auto columns = [](int weight) { return weight == 1 ? std::array<int, 2>{3, 3} : std::array<int, 2>{2, 4}; };
@@ -230,7 +216,7 @@ WebGlyph rowsFrom(int first, int last, std::uint8_t bits) {
 }
 
 WebGlyph drawGlyph(std::uint8_t code) {
-  if (code >= 0xB3 && code <= 0xDA) return fromArms(boxArms[code - 0xB3]);
+  if (code >= 0xB3 && code <= 0xDA) return fromArms(boxArms(code));
   switch (code) {
     case 0xB0: return pattern(0x88, 0x22);
     case 0xB1: return pattern(0xAA, 0x55);
