@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     console::Console console(device);
     tutor::Tutor tutor(console);
     tutor.trainingPace = line.options.pace;
+    tutor.trainingStopAt = line.options.stopAt;
     tutor::startUp(tutor);
     return console::endInPage(tutor::mainMenu(tutor));
   } catch (const tutor::RecoveryFailed& failure) {
