@@ -37,50 +37,75 @@ float transfer(double sum) {
 
 namespace {
 
-// The steps as written, one check at every store: each failure names its place.
+// How the one step below stores a result: `CheckedStore` refuses, at once and by its place,
+// a value single precision cannot hold (storeSingle, transfer); `PlainStore` stores what the
+// conversion gives and only notes whether the checked store would have refused any value.
 
-void checkedForwardPass(Network& n, const Patterns& patterns, int p) {
+struct CheckedStore {
+  static float store(double value, std::string_view place) { return storeSingle(value, place); }
+  static float transfer(float sum) { return tutor::transfer(sum); }
+};
+
+struct PlainStore {
+  bool unfit = false;
+  float store(double value, std::string_view) {
+    unfit |= !(std::fabs(value) <= static_cast<double>(FLT_MAX));
+    return static_cast<float>(value);
+  }
+  float transfer(float sum) {
+    const double e = std::exp(-static_cast<double>(sum));
+    unfit |= !(e <= DBL_MAX);
+    // 1 / (e + 1) lies in (0, 1] for every finite e: it always fits.
+    return static_cast<float>(1.0 / (e + 1.0));
+  }
+};
+
+// The forward pass and the learning step, written once: each value in the order and with
+// the operations of its formula, every result stored through the policy where it is assigned.
+
+template <typename Stores>
+void forwardPassWith(Network& n, const Patterns& patterns, int p, Stores& stores) {
   for (int i = 1; i <= 3; ++i) n.inputTransfer[i] = patterns.inputPattern[p][i];
   n.inputTransfer[4] = 1;
 
   for (int m = 1; m <= middleCount - 1; ++m) {
     n.middleSum[m] = 0;
     for (int i = 1; i <= inputCount; ++i) {
-      n.middleSum[m] = storeSingle(static_cast<double>(n.inputTransfer[i]) * n.inputLayerWeight[i][m] + n.middleSum[m],
-                                   "forwardPass middleSum");
+      n.middleSum[m] = stores.store(static_cast<double>(n.inputTransfer[i]) * n.inputLayerWeight[i][m] + n.middleSum[m],
+                                    "forwardPass middleSum");
     }
-    n.middleTransfer[m] = transfer(n.middleSum[m]);
+    n.middleTransfer[m] = stores.transfer(n.middleSum[m]);
   }
   n.middleTransfer[middleCount] = 1;
 
   for (int o = 1; o <= outputCount; ++o) {
     n.outputSum[o] = 0;
     for (int m = 1; m <= middleCount; ++m) {
-      n.outputSum[o] = storeSingle(static_cast<double>(n.middleTransfer[m]) * n.outputLayerWeight[m][o] + n.outputSum[o],
-                                   "forwardPass outputSum");
+      n.outputSum[o] = stores.store(
+          static_cast<double>(n.middleTransfer[m]) * n.outputLayerWeight[m][o] + n.outputSum[o], "forwardPass outputSum");
     }
-    n.outputTransfer[o] = transfer(n.outputSum[o]);
-    n.outputError[o] = storeSingle(static_cast<double>(patterns.targetPattern[p][o]) - n.outputTransfer[o],
-                                   "forwardPass outputError");
+    n.outputTransfer[o] = stores.transfer(n.outputSum[o]);
+    n.outputError[o] = stores.store(static_cast<double>(patterns.targetPattern[p][o]) - n.outputTransfer[o],
+                                    "forwardPass outputError");
   }
 }
 
-void checkedLearningStep(Network& n) {
+template <typename Stores>
+void learningStepWith(Network& n, Stores& stores) {
   for (int o = 1; o <= outputCount; ++o) {
     const double y = n.outputTransfer[o];
     for (int m = 1; m <= middleCount; ++m) {
       n.outputLayerChange[m][o] =
-          storeSingle((y - y * y) * 4 * n.outputError[o] * n.middleTransfer[m], "learningStep outputLayerChange");
-      n.outputLayerWeight[m][o] = storeSingle(static_cast<double>(n.outputLayerWeight[m][o]) + n.outputLayerChange[m][o],
-                                              "learningStep outputLayerWeight");
+          stores.store((y - y * y) * 4 * n.outputError[o] * n.middleTransfer[m], "learningStep outputLayerChange");
+      n.outputLayerWeight[m][o] = stores.store(
+          static_cast<double>(n.outputLayerWeight[m][o]) + n.outputLayerChange[m][o], "learningStep outputLayerWeight");
     }
   }
 
   for (int m = 1; m <= middleCount - 1; ++m) {
     n.changeSum[m] = 0;
     for (int o = 1; o <= outputCount; ++o) {
-      n.changeSum[m] =
-          storeSingle(n.outputLayerChange[m][o] * fourSevenths + n.changeSum[m], "learningStep changeSum");
+      n.changeSum[m] = stores.store(n.outputLayerChange[m][o] * fourSevenths + n.changeSum[m], "learningStep changeSum");
     }
   }
 
@@ -88,170 +113,98 @@ void checkedLearningStep(Network& n) {
     const double t = n.middleTransfer[m];
     for (int i = 1; i <= inputCount; ++i) {
       n.inputLayerChange[i][m] =
-          storeSingle((t - t * t) * n.changeSum[m] * n.inputTransfer[i], "learningStep inputLayerChange");
-      n.inputLayerWeight[i][m] = storeSingle(static_cast<double>(n.inputLayerWeight[i][m]) + n.inputLayerChange[i][m],
-                                             "learningStep inputLayerWeight");
+          stores.store((t - t * t) * n.changeSum[m] * n.inputTransfer[i], "learningStep inputLayerChange");
+      n.inputLayerWeight[i][m] = stores.store(
+          static_cast<double>(n.inputLayerWeight[i][m]) + n.inputLayerChange[i][m], "learningStep inputLayerWeight");
     }
   }
 }
 
-// A value that single precision cannot hold (NaN included).
-bool unstorable(double value) { return !(std::fabs(value) <= static_cast<double>(FLT_MAX)); }
-
-// transfer() without its checks: an exponential that overflows only sets `unfit`.
-float fastTransfer(float sum, bool& unfit) {
-  const double e = std::exp(-static_cast<double>(sum));
-  unfit |= !std::isfinite(e);
-  return static_cast<float>(1.0 / (e + 1.0));
-}
-
-// Adds every value times its row of weights to the sums, row by row, each sum stored in
-// single precision and its largest size kept in `largest`.
-template <int rows, int cols>
-void addWeightedRows(const float (&values)[rows], const Matrix<rows, cols>& weight, float (&sums)[cols],
-                     double& largest) {
-  for (int r = 0; r < rows; ++r) {
-    const double x = values[r];
-    const float* w = &weight[r + 1][1];
-    for (int c = 0; c < cols; ++c) {
-      const double v = x * w[c] + sums[c];
-      largest = std::max(largest, std::fabs(v));
-      sums[c] = static_cast<float>(v);
-    }
-  }
-}
-
-// Each weight's change, its column's factor times its row's value, stored in single
-// precision, then the new weight it gives, the largest new weight's size kept in `largest`.
-// `values` and `weight` are the network's arrays (from 1), `change` and `next` local (from 0).
-template <int rows, int cols>
-void changeWeightRows(const Vector<rows>& values, const double (&factor)[cols], const Matrix<rows, cols>& weight,
-                      float (&change)[rows][cols], float (&next)[rows][cols], double& largest) {
-  for (int r = 0; r < rows; ++r) {
-    const double x = values[r + 1];
-    const float* w = &weight[r + 1][1];
-    for (int c = 0; c < cols; ++c) {
-      change[r][c] = static_cast<float>(factor[c] * x);
-      const double v = static_cast<double>(w[c]) + change[r][c];
-      largest = std::max(largest, std::fabs(v));
-      next[r][c] = static_cast<float>(v);
-    }
-  }
-}
-
-}  // namespace
-
-// The two steps below compute every value with the same operations in the same order as
-// the checked steps above, value by value, but with the loops turned so that the inner
-// loop runs across independent neurons, the exponentials of a layer one after another,
-// and the largest result tested once in place of a branch at every store. Each works on
-// copies and stores them only when all fit; otherwise it runs the checked step on the
-// untouched values, which fails at the value that does not fit and names it.
-
-void forwardPass(Network& n, const Patterns& patterns, int p) {
+void checkPatternNumber(int p) {
   if (p < 1 || p > patternCount) {
     throw console::Failure(console::Failure::Kind::fault, "Illegal function call",
                            "forwardPass (" + std::to_string(p) + ")");
   }
-  constexpr int middle = middleCount - 1;
-  float in[inputCount];
-  for (int i = 0; i < 3; ++i) in[i] = patterns.inputPattern[p][i + 1];
-  in[3] = 1;
-  bool unfit = false;
-  double largest = 0;
+}
 
-  float ms[middle] = {};
-  addWeightedRows(in, n.inputLayerWeight, ms, largest);
-  float mt[middleCount];
-  for (int m = 0; m < middle; ++m) mt[m] = fastTransfer(ms[m], unfit);
-  mt[middle] = 1;
+// What a forward pass writes, kept so that a pass that must be done again the checked way
+// starts from the values as they stood.
+struct ForwardValues {
+  Vector<inputCount> inputTransfer;
+  Vector<middleCount - 1> middleSum;
+  Vector<middleCount> middleTransfer;
+  Vector<outputCount> outputSum, outputTransfer, outputError;
 
-  float os[outputCount] = {};
-  addWeightedRows(mt, n.outputLayerWeight, os, largest);
-  float ot[outputCount];
-  float oe[outputCount];
-  for (int o = 0; o < outputCount; ++o) ot[o] = fastTransfer(os[o], unfit);
-  for (int o = 0; o < outputCount; ++o) {
-    const double v = static_cast<double>(patterns.targetPattern[p][o + 1]) - ot[o];
-    largest = std::max(largest, std::fabs(v));
-    oe[o] = static_cast<float>(v);
+  explicit ForwardValues(const Network& n)
+      : inputTransfer(n.inputTransfer),
+        middleSum(n.middleSum),
+        middleTransfer(n.middleTransfer),
+        outputSum(n.outputSum),
+        outputTransfer(n.outputTransfer),
+        outputError(n.outputError) {}
+  void restore(Network& n) const {
+    n.inputTransfer = inputTransfer;
+    n.middleSum = middleSum;
+    n.middleTransfer = middleTransfer;
+    n.outputSum = outputSum;
+    n.outputTransfer = outputTransfer;
+    n.outputError = outputError;
   }
+};
 
-  if (unfit || unstorable(largest)) {
+bool within(float value, float low, float high) { return value >= low && value <= high; }
+
+// True when no value of a learning step on these values can leave single precision: with
+// inputs in [-1, 1], transfer values in [0, 1] and errors in [-1, 1], no change exceeds 1.1
+// and no change sum 4.1 in size, and a finite weight plus a change that small rounds to a
+// float at most FLT_MAX in size. A forward pass that succeeds leaves the transfer values so
+// and every weight finite.
+bool learningStepFits(const Network& n) {
+  bool fits = true;
+  for (int i = 1; i <= inputCount; ++i) fits &= within(n.inputTransfer[i], -1, 1);
+  for (int m = 1; m <= middleCount; ++m) fits &= within(n.middleTransfer[m], 0, 1);
+  for (int o = 1; o <= outputCount; ++o) {
+    fits &= within(n.outputTransfer[o], 0, 1);
+    fits &= within(n.outputError[o], -1, 1);
+  }
+  for (const auto& row : n.inputLayerWeight)
+    for (const float w : row) fits &= within(w, -FLT_MAX, FLT_MAX);
+  for (const auto& row : n.outputLayerWeight)
+    for (const float w : row) fits &= within(w, -FLT_MAX, FLT_MAX);
+  return fits;
+}
+
+}  // namespace
+
+void checkedForwardPass(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  CheckedStore stores;
+  forwardPassWith(n, patterns, p, stores);
+}
+
+void checkedLearningStep(Network& n) {
+  CheckedStore stores;
+  learningStepWith(n, stores);
+}
+
+void forwardPass(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  const ForwardValues before(n);
+  PlainStore stores;
+  forwardPassWith(n, patterns, p, stores);
+  if (stores.unfit) {
+    before.restore(n);
     checkedForwardPass(n, patterns, p);
-    return;
-  }
-  for (int i = 0; i < inputCount; ++i) n.inputTransfer[i + 1] = in[i];
-  for (int m = 0; m < middle; ++m) n.middleSum[m + 1] = ms[m];
-  for (int m = 0; m < middleCount; ++m) n.middleTransfer[m + 1] = mt[m];
-  for (int o = 0; o < outputCount; ++o) {
-    n.outputSum[o + 1] = os[o];
-    n.outputTransfer[o + 1] = ot[o];
-    n.outputError[o + 1] = oe[o];
   }
 }
 
 void learningStep(Network& n) {
-  constexpr int middle = middleCount - 1;
-  // With every transfer value in [0, 1] and every error in [-1, 1], as a forward pass
-  // leaves them, no change exceeds 1 and no change sum 4 in size: only a weight can fail
-  // to fit. Anything else goes the checked way.
-  bool unfit = false;
-  const auto outside = [&unfit](float value, float low) { unfit |= !(value >= low && value <= 1); };
-  for (int i = 1; i <= inputCount; ++i) outside(n.inputTransfer[i], 0);
-  for (int m = 1; m <= middleCount; ++m) outside(n.middleTransfer[m], 0);
-  for (int o = 1; o <= outputCount; ++o) {
-    outside(n.outputTransfer[o], 0);
-    outside(n.outputError[o], -1);
-  }
-  double largest = 0;
-
-  // (y - y^2) x 4 x error, the part of each output change that does not depend on m.
-  double slope[outputCount];
-  for (int o = 0; o < outputCount; ++o) {
-    const double y = n.outputTransfer[o + 1];
-    slope[o] = (y - y * y) * 4 * n.outputError[o + 1];
-  }
-  float oc[middleCount][outputCount];
-  float ow[middleCount][outputCount];
-  changeWeightRows(n.middleTransfer, slope, n.outputLayerWeight, oc, ow, largest);
-
-  float cs[middle];
-  for (int m = 0; m < middle; ++m) {
-    float sum = 0;
-    for (int o = 0; o < outputCount; ++o) {
-      sum = static_cast<float>(oc[m][o] * fourSevenths + sum);
-    }
-    cs[m] = sum;
-  }
-
-  // (t - t^2) x changeSum, the part of each input change that does not depend on i.
-  double spread[middle];
-  for (int m = 0; m < middle; ++m) {
-    const double t = n.middleTransfer[m + 1];
-    spread[m] = (t - t * t) * cs[m];
-  }
-  float ic[inputCount][middle];
-  float iw[inputCount][middle];
-  changeWeightRows(n.inputTransfer, spread, n.inputLayerWeight, ic, iw, largest);
-
-  if (unfit || unstorable(largest)) {
+  if (!learningStepFits(n)) {
     checkedLearningStep(n);
     return;
   }
-  for (int m = 0; m < middleCount; ++m) {
-    for (int o = 0; o < outputCount; ++o) {
-      n.outputLayerChange[m + 1][o + 1] = oc[m][o];
-      n.outputLayerWeight[m + 1][o + 1] = ow[m][o];
-    }
-  }
-  for (int m = 0; m < middle; ++m) n.changeSum[m + 1] = cs[m];
-  for (int i = 0; i < inputCount; ++i) {
-    for (int m = 0; m < middle; ++m) {
-      n.inputLayerChange[i + 1][m + 1] = ic[i][m];
-      n.inputLayerWeight[i + 1][m + 1] = iw[i][m];
-    }
-  }
+  PlainStore stores;
+  learningStepWith(n, stores);
 }
 
 int quizAnswer(const Network& n, float blue, float red, float yellow) {

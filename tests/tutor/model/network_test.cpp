@@ -106,7 +106,8 @@ std::string firstDifference(const Network& n, const testing::ReferenceStep& r) {
 
 // Whole runs to the limit from starts of every kind: each step's every value holds the
 // bits of the reference, which the build compiles without optimisation, so a step the
-// optimiser gets wrong fails here in whatever build type the suite runs.
+// optimiser gets wrong fails here in whatever build type the suite runs. The checked way,
+// which a step takes when a value does not fit, is held to the same reference.
 TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
   struct Start {
     const char* what;
@@ -119,18 +120,29 @@ TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
       // Transfers pinned at exactly 0 or 1 for many steps, changes of subnormal size.
       {"weights spread far", 18.75, 40, 60},
   };
-  for (const Start& start : starts) {
-    network = {};
-    randomWeights(start.seed, start.inputSpread, start.outputSpread);
-    testing::ReferenceStep ref;
-    ref.startFrom(network);
-    for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
-      for (int p = 1; p <= 7; ++p) {
-        forwardPass(network, patterns, p);
-        learningStep(network);
-        ref.step(patterns, p);
-        const std::string difference = firstDifference(network, ref);
-        ASSERT_EQ(difference, "") << start.what << ", cycle " << cycle << ", pattern " << p;
+  struct Way {
+    const char* what;
+    void (*forward)(Network&, const Patterns&, int);
+    void (*learn)(Network&);
+  };
+  const Way ways[] = {
+      {"forwardPass and learningStep", forwardPass, learningStep},
+      {"the checked steps", checkedForwardPass, checkedLearningStep},
+  };
+  for (const Way& way : ways) {
+    for (const Start& start : starts) {
+      network = {};
+      randomWeights(start.seed, start.inputSpread, start.outputSpread);
+      testing::ReferenceStep ref;
+      ref.startFrom(network);
+      for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
+        for (int p = 1; p <= 7; ++p) {
+          way.forward(network, patterns, p);
+          way.learn(network);
+          ref.step(patterns, p);
+          const std::string difference = firstDifference(network, ref);
+          ASSERT_EQ(difference, "") << way.what << ", " << start.what << ", cycle " << cycle << ", pattern " << p;
+        }
       }
     }
   }
@@ -249,6 +261,7 @@ TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
   };
   for (const Case& c : cases) {
     network = {};
+    network.outputError[7] = 0.125f;  // the pass's last value: it fails before reaching it
     c.set(network);
     try {
       forwardPass(network, patterns, c.pattern);
@@ -259,11 +272,13 @@ TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
     }
     EXPECT_EQ(network.inputTransfer[4], 1.0f) << c.what;
     EXPECT_EQ(network.middleTransfer[1], 0.5f) << c.what;
+    EXPECT_EQ(network.outputError[7], 0.125f) << c.what;
   }
 }
 
-// A forward pass leaves transfer values in [0, 1], so no learning step after one can
-// overflow; values set otherwise still fail where the step stores too large a result.
+// A forward pass leaves transfer values in [0, 1] and the weights finite, so no learning
+// step after one can overflow; values set otherwise still fail where the step stores too
+// large a result.
 TEST_F(NetworkTest, ALearningStepOnValuesNoForwardPassLeavesNamesItsOverflow) {
   forwardPass(network, patterns, 3);
   network.outputTransfer[3] = 1e20f;
@@ -279,6 +294,31 @@ TEST_F(NetworkTest, ALearningStepOnValuesNoForwardPassLeavesNamesItsOverflow) {
   EXPECT_NE(network.outputLayerWeight[1][1], before.outputLayerWeight[1][1]);
   EXPECT_EQ(network.outputLayerWeight[1][3], before.outputLayerWeight[1][3]);
   EXPECT_EQ(network.inputLayerWeight[1][1], before.inputLayerWeight[1][1]);
+}
+
+TEST_F(NetworkTest, ALearningStepOnAWeightBeyondSinglePrecisionFailsAtThatWeight) {
+  struct Case {
+    const char* what;
+    void (*set)(Network&);
+    const char* place;
+  };
+  const Case cases[] = {
+      {"an output weight", [](Network& n) { n.outputLayerWeight[2][5] = INFINITY; }, "learningStep outputLayerWeight"},
+      {"an input weight", [](Network& n) { n.inputLayerWeight[3][4] = -INFINITY; }, "learningStep inputLayerWeight"},
+      {"a weight not a number", [](Network& n) { n.inputLayerWeight[1][1] = NAN; }, "learningStep inputLayerWeight"},
+  };
+  for (const Case& c : cases) {
+    network = {};
+    randomWeights(55.5);
+    forwardPass(network, patterns, 7);
+    c.set(network);
+    try {
+      learningStep(network);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.place(), c.place) << c.what;
+    }
+  }
 }
 
 TEST(StoreSingle, RefusesWhatIsNotAFiniteFloat) {
