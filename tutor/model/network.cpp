@@ -1,10 +1,10 @@
 #include "tutor/model/network.h"
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <string>
@@ -39,7 +39,8 @@ namespace {
 
 // How the one step below stores a result: `CheckedStore` refuses, at once and by its place,
 // a value single precision cannot hold (storeSingle, transfer); `PlainStore` stores what the
-// conversion gives and only notes whether the checked store would have refused any value.
+// conversion gives, for values that are known to fit, and checks only the exponential of a
+// transfer, which no bound on the values before it can rule out.
 
 struct CheckedStore {
   static float store(double value, std::string_view place) { return storeSingle(value, place); }
@@ -47,14 +48,10 @@ struct CheckedStore {
 };
 
 struct PlainStore {
-  bool unfit = false;
-  float store(double value, std::string_view) {
-    unfit |= !(std::fabs(value) <= static_cast<double>(FLT_MAX));
-    return static_cast<float>(value);
-  }
-  float transfer(float sum) {
+  static float store(double value, std::string_view) { return static_cast<float>(value); }
+  static float transfer(float sum) {
     const double e = std::exp(-static_cast<double>(sum));
-    unfit |= !(e <= DBL_MAX);
+    if (!(e <= DBL_MAX)) overflow("transfer");
     // 1 / (e + 1) lies in (0, 1] for every finite e: it always fits.
     return static_cast<float>(1.0 / (e + 1.0));
   }
@@ -127,51 +124,66 @@ void checkPatternNumber(int p) {
   }
 }
 
-// What a forward pass writes, kept so that a pass that must be done again the checked way
-// starts from the values as they stood.
-struct ForwardValues {
-  Vector<inputCount> inputTransfer;
-  Vector<middleCount - 1> middleSum;
-  Vector<middleCount> middleTransfer;
-  Vector<outputCount> outputSum, outputTransfer, outputError;
-
-  explicit ForwardValues(const Network& n)
-      : inputTransfer(n.inputTransfer),
-        middleSum(n.middleSum),
-        middleTransfer(n.middleTransfer),
-        outputSum(n.outputSum),
-        outputTransfer(n.outputTransfer),
-        outputError(n.outputError) {}
-  void restore(Network& n) const {
-    n.inputTransfer = inputTransfer;
-    n.middleSum = middleSum;
-    n.middleTransfer = middleTransfer;
-    n.outputSum = outputSum;
-    n.outputTransfer = outputTransfer;
-    n.outputError = outputError;
+// Whether values lie within bounds, tested by their bits over whole arrays, so the
+// compiler makes a few vector instructions of it: each value adds to the test a set top
+// bit when it lies outside.
+class Bounds {
+ public:
+  // |value| <= limit (no NaN).
+  template <std::size_t N>
+  void sizeAtMost(const std::array<float, N>& values, float limit) {
+    const std::uint32_t headroom = 0x7fffffffu - std::bit_cast<std::uint32_t>(limit);
+    for (const float value : values) outside_ |= (std::bit_cast<std::uint32_t>(value) & 0x7fffffffu) + headroom;
   }
+  // 0 <= value <= 1, negative zero outside.
+  template <std::size_t N>
+  void fromZeroToOne(const std::array<float, N>& values) {
+    constexpr std::uint32_t headroom = 0x7fffffffu - std::bit_cast<std::uint32_t>(1.0f);
+    for (const float value : values) {
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+      outside_ |= bits | (bits + headroom);
+    }
+  }
+  template <std::size_t N, std::size_t M>
+  void sizeAtMost(const std::array<std::array<float, M>, N>& rows, float limit) {
+    for (const auto& row : rows) sizeAtMost(row, limit);
+  }
+  bool hold() const { return (outside_ & 0x80000000u) == 0; }
+
+ private:
+  std::uint32_t outside_ = 0;
 };
 
-bool within(float value, float low, float high) { return value >= low && value <= high; }
+// The weights the plain stores take: no sum of six of them times values of at most 1 in
+// size comes near the largest float.
+constexpr float plainWeightLimit = 0x1p100f;
 
-// True when no value of a learning step on these values can leave single precision: with
-// inputs in [-1, 1], transfer values in [0, 1] and errors in [-1, 1], no change exceeds 1.1
-// and no change sum 4.1 in size, and a finite weight plus a change that small rounds to a
-// float at most FLT_MAX in size. A forward pass that succeeds leaves the transfer values so
-// and every weight finite.
+// True when no store of a forward pass of pattern p on these weights can fail but the
+// exponential of a transfer: with inputs and targets at most 1 and weights at most 2^100 in
+// size, every sum stays below 2^103, every transfer value in (0, 1] and every error at
+// most 2 in size.
+bool forwardPassFits(const Network& n, const Patterns& patterns, int p) {
+  Bounds bounds;
+  bounds.sizeAtMost(patterns.inputPattern[p], 1);
+  bounds.sizeAtMost(patterns.targetPattern[p], 1);
+  bounds.sizeAtMost(n.inputLayerWeight, plainWeightLimit);
+  bounds.sizeAtMost(n.outputLayerWeight, plainWeightLimit);
+  return bounds.hold();
+}
+
+// True when no store of a learning step on these values can fail: with inputs and errors
+// at most 1 in size and transfer values in [0, 1], no change exceeds 1.1 and no change sum
+// 4.1 in size, and a finite weight plus a change that small rounds to a float at most
+// FLT_MAX in size. A forward pass leaves the values so whenever its pattern's values are.
 bool learningStepFits(const Network& n) {
-  bool fits = true;
-  for (int i = 1; i <= inputCount; ++i) fits &= within(n.inputTransfer[i], -1, 1);
-  for (int m = 1; m <= middleCount; ++m) fits &= within(n.middleTransfer[m], 0, 1);
-  for (int o = 1; o <= outputCount; ++o) {
-    fits &= within(n.outputTransfer[o], 0, 1);
-    fits &= within(n.outputError[o], -1, 1);
-  }
-  for (const auto& row : n.inputLayerWeight)
-    for (const float w : row) fits &= within(w, -FLT_MAX, FLT_MAX);
-  for (const auto& row : n.outputLayerWeight)
-    for (const float w : row) fits &= within(w, -FLT_MAX, FLT_MAX);
-  return fits;
+  Bounds bounds;
+  bounds.sizeAtMost(n.inputTransfer, 1);
+  bounds.fromZeroToOne(n.middleTransfer);
+  bounds.fromZeroToOne(n.outputTransfer);
+  bounds.sizeAtMost(n.outputError, 1);
+  bounds.sizeAtMost(n.inputLayerWeight, FLT_MAX);
+  bounds.sizeAtMost(n.outputLayerWeight, FLT_MAX);
+  return bounds.hold();
 }
 
 }  // namespace
@@ -187,15 +199,17 @@ void checkedLearningStep(Network& n) {
   learningStepWith(n, stores);
 }
 
+// A step whose values are known to fit takes the plain stores; any other the checked ones.
+
 void forwardPass(Network& n, const Patterns& patterns, int p) {
   checkPatternNumber(p);
-  const ForwardValues before(n);
+  if (!forwardPassFits(n, patterns, p)) {
+    CheckedStore stores;
+    forwardPassWith(n, patterns, p, stores);
+    return;
+  }
   PlainStore stores;
   forwardPassWith(n, patterns, p, stores);
-  if (stores.unfit) {
-    before.restore(n);
-    checkedForwardPass(n, patterns, p);
-  }
 }
 
 void learningStep(Network& n) {

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "console/failure.h"
@@ -69,41 +66,6 @@ TEST_F(NetworkTest, LearningStepFromZeroWeightsMatchesHandWorkedValues) {
   }
 }
 
-// The first value, in the order the step computes them, whose bits differ between the
-// network and the reference (a zero's sign counts, a NaN matches only the same NaN); ""
-// when none does.
-std::string firstDifference(const Network& n, const testing::ReferenceStep& r) {
-  std::string found;
-  const auto compare = [&found](const char* name, float value, float expected, int i, int j) {
-    if (!found.empty() || std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected)) return;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s[%d]%s: %.9g (%08x), the reference %.9g (%08x)", name, i,
-                  j ? ("[" + std::to_string(j) + "]").c_str() : "", double(value),
-                  std::bit_cast<std::uint32_t>(value), double(expected), std::bit_cast<std::uint32_t>(expected));
-    found = text;
-  };
-  for (int i = 1; i <= 4; ++i) compare("inputTransfer", n.inputTransfer[i], r.in[i], i, 0);
-  for (int m = 1; m <= 5; ++m) compare("middleSum", n.middleSum[m], r.ms[m], m, 0);
-  for (int m = 1; m <= 6; ++m) compare("middleTransfer", n.middleTransfer[m], r.mt[m], m, 0);
-  for (int o = 1; o <= 7; ++o) {
-    compare("outputSum", n.outputSum[o], r.os[o], o, 0);
-    compare("outputTransfer", n.outputTransfer[o], r.ot[o], o, 0);
-    compare("outputError", n.outputError[o], r.err[o], o, 0);
-  }
-  for (int o = 1; o <= 7; ++o)
-    for (int m = 1; m <= 6; ++m) {
-      compare("outputLayerChange", n.outputLayerChange[m][o], r.oc[m][o], m, o);
-      compare("outputLayerWeight", n.outputLayerWeight[m][o], r.ow[m][o], m, o);
-    }
-  for (int m = 1; m <= 5; ++m) compare("changeSum", n.changeSum[m], r.cs[m], m, 0);
-  for (int m = 1; m <= 5; ++m)
-    for (int i = 1; i <= 4; ++i) {
-      compare("inputLayerChange", n.inputLayerChange[i][m], r.ic[i][m], i, m);
-      compare("inputLayerWeight", n.inputLayerWeight[i][m], r.iw[i][m], i, m);
-    }
-  return found;
-}
-
 // Whole runs to the limit from starts of every kind: each step's every value holds the
 // bits of the reference, which the build compiles without optimisation, so a step the
 // optimiser gets wrong fails here in whatever build type the suite runs. The checked way,
@@ -140,7 +102,7 @@ TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
           way.forward(network, patterns, p);
           way.learn(network);
           ref.step(patterns, p);
-          const std::string difference = firstDifference(network, ref);
+          const std::string difference = ref.firstDifference(network);
           ASSERT_EQ(difference, "") << way.what << ", " << start.what << ", cycle " << cycle << ", pattern " << p;
         }
       }
