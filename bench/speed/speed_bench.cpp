@@ -2,10 +2,11 @@
 // the two sides of each comparison taking turns in short rounds so that a change in the
 // machine's load falls on both alike. Each ratio is the median of the rounds' ratios, with
 // the least and the greatest of them.
-//   - the learning step (forwardPass + learningStep) beside the plain reference of the
-//     same arithmetic (the tests' reference step, compiled here optimised) and FANN's
-//     incremental training of the same 3-5-7 network with the linear error function and
-//     the same learning factor; and the bits of the step beside the reference's;
+//   - the learning step (trainingStep: forwardPass and learningStep as a training run takes
+//     them) beside the plain reference of the same arithmetic (the tests' reference step,
+//     compiled here optimised) and FANN's incremental training of the same 3-5-7 network
+//     with the linear error function and the same learning factor; and the bits of the
+//     step beside the reference's;
 //   - a whole training run, fresh state to the cycle limit, of the real dendra on a
 //     pseudo-terminal at 80 x 25 (its CPU time), and of the screen model on a null device,
 //     beside the bare loop (the same steps, counters, history lines and files, no screen);
@@ -154,10 +155,7 @@ class ProjectSteps : public StepSide {
     network_ = {};
     tutor::drawRandomWeights(network_, startSeed);
   }
-  void step(int p) override {
-    tutor::forwardPass(network_, patterns_, p);
-    tutor::learningStep(network_);
-  }
+  void step(int p) override { tutor::trainingStep(network_, patterns_, p); }
 };
 
 class ReferenceSteps : public StepSide {
@@ -243,8 +241,7 @@ std::string firstDifference(int starts) {
     reference.startFrom(project);
     for (long step = 1; step <= runSteps; ++step) {
       const int p = static_cast<int>((step - 1) % tutor::patternCount) + 1;
-      tutor::forwardPass(project, patterns, p);
-      tutor::learningStep(project);
+      tutor::trainingStep(project, patterns, p);
       reference.step(patterns, p);
       const std::string difference = reference.firstDifference(project);
       if (!difference.empty()) return format("start %d (seed %.3f), step %ld: %s", start, seed, step, difference.c_str());
@@ -287,8 +284,7 @@ void bareRun(tutor::Tutor& tutor) {
   while (c.trainingCycle <= tutor::trainingCycleLimit) {
     for (int p = firstPattern; p <= tutor::patternCount; ++p) {
       c.patternNumber = static_cast<std::int16_t>(p);
-      tutor::forwardPass(n, tutor.patterns, p);
-      tutor::learningStep(n);
+      tutor::trainingStep(n, tutor.patterns, p);
       if (tutor::winningOutput(n.outputTransfer) == p) ++c.trueThisCycle;
       if (c.trueThisCycle == tutor::patternCount && c.truthCycle == 0) {
         c.truthCycle = c.trainingCycle;
@@ -552,7 +548,7 @@ int main(int argc, char** argv) {
                                  : "; DIFFERS from the reference: " + difference;
 
   std::printf("\n| work | measured | target |\n|---|---|---|\n");
-  std::printf("| learning step (forwardPass + learningStep), vs the plain reference step and FANN 2.2 incremental"
+  std::printf("| learning step (trainingStep: forwardPass + learningStep), vs the plain reference step and FANN 2.2 incremental"
               " 3-5-7 (linear error function, learning factor 4) on the same patterns | %s | at most 1.00x the"
               " plain reference, at least 1.4x faster than FANN, bit-identical results |\n",
               stepText.c_str());

@@ -39,52 +39,81 @@ namespace {
 
 // How the one step below stores a result: `CheckedStore` refuses, at once and by its place,
 // a value single precision cannot hold (storeSingle, transfer); `PlainStore` stores what the
-// conversion gives, for values that are known to fit, and checks only the exponential of a
-// transfer, which no bound on the values before it can rule out.
+// conversion gives, for values that are known to fit. The checked stores take the neurons
+// of a layer one after another, as the formulas read, so that a failure leaves the values
+// before it computed and those after it as they were; the plain ones take them side by side.
 
 struct CheckedStore {
+  static constexpr bool neuronByNeuron = true;
   static float store(double value, std::string_view place) { return storeSingle(value, place); }
   static float transfer(float sum) { return tutor::transfer(sum); }
 };
 
 struct PlainStore {
+  static constexpr bool neuronByNeuron = false;
   static float store(double value, std::string_view) { return static_cast<float>(value); }
-  static float transfer(float sum) {
-    const double e = std::exp(-static_cast<double>(sum));
-    if (!(e <= DBL_MAX)) overflow("transfer");
-    // 1 / (e + 1) lies in (0, 1] for every finite e: it always fits.
-    return static_cast<float>(1.0 / (e + 1.0));
-  }
+  // For a sum of at least exponentLimit: 1 / (e + 1) lies in (0, 1] for every finite e.
+  static float transfer(float sum) { return static_cast<float>(1.0 / (std::exp(-static_cast<double>(sum)) + 1.0)); }
 };
 
-// The forward pass and the learning step, written once: each value in the order and with
-// the operations of its formula, every result stored through the policy where it is assigned.
+// The least sum whose EXP(-sum) the plain stores take: EXP(709) is well inside double.
+constexpr float exponentLimit = -709.0f;
 
+// value x weight + sum, the term of a weighted sum.
+double weightedTerm(float value, float weight, float sum) { return static_cast<double>(value) * weight + sum; }
+
+// The forward pass and the learning step, written once: each value with the operations of
+// its formula, every result stored through the policy where it is assigned.
+
+// One layer of the forward pass: for each neuron the sum of the layer's values times its
+// weights, term by term in the order of the values and stored after each term, then its
+// transfer value. Side by side, the sums are kept apart until every exponential is known to
+// fit; false, with nothing of the layer stored, when one might not.
+template <typename Stores, std::size_t V, std::size_t S, std::size_t T>
+bool layerWith(const std::array<float, V>& value, const std::array<std::array<float, S>, V>& weight,
+               std::array<float, S>& sum, std::array<float, T>& transfer, Stores& stores, std::string_view place) {
+  constexpr int values = static_cast<int>(V) - 1;
+  constexpr int neurons = static_cast<int>(S) - 1;
+  if constexpr (Stores::neuronByNeuron) {
+    for (int k = 1; k <= neurons; ++k) {
+      sum[k] = 0;
+      for (int j = 1; j <= values; ++j) sum[k] = stores.store(weightedTerm(value[j], weight[j][k], sum[k]), place);
+      transfer[k] = stores.transfer(sum[k]);
+    }
+  } else {
+    float sums[neurons] = {};
+    for (int j = 1; j <= values; ++j) {
+      for (int k = 0; k < neurons; ++k) sums[k] = stores.store(weightedTerm(value[j], weight[j][k + 1], sums[k]), place);
+    }
+    bool low = false;
+    for (const float s : sums) low |= !(s >= exponentLimit);
+    if (low) return false;
+    for (int k = 0; k < neurons; ++k) {
+      sum[k + 1] = sums[k];
+      transfer[k + 1] = stores.transfer(sums[k]);
+    }
+  }
+  return true;
+}
+
+// False when the plain stores met a sum they do not take; the checked stores answer true
+// or fail.
 template <typename Stores>
-void forwardPassWith(Network& n, const Patterns& patterns, int p, Stores& stores) {
+bool forwardPassWith(Network& n, const Patterns& patterns, int p, Stores& stores) {
   for (int i = 1; i <= 3; ++i) n.inputTransfer[i] = patterns.inputPattern[p][i];
   n.inputTransfer[4] = 1;
-
-  for (int m = 1; m <= middleCount - 1; ++m) {
-    n.middleSum[m] = 0;
-    for (int i = 1; i <= inputCount; ++i) {
-      n.middleSum[m] = stores.store(static_cast<double>(n.inputTransfer[i]) * n.inputLayerWeight[i][m] + n.middleSum[m],
-                                    "forwardPass middleSum");
-    }
-    n.middleTransfer[m] = stores.transfer(n.middleSum[m]);
+  if (!layerWith(n.inputTransfer, n.inputLayerWeight, n.middleSum, n.middleTransfer, stores, "forwardPass middleSum")) {
+    return false;
   }
   n.middleTransfer[middleCount] = 1;
-
+  if (!layerWith(n.middleTransfer, n.outputLayerWeight, n.outputSum, n.outputTransfer, stores, "forwardPass outputSum")) {
+    return false;
+  }
   for (int o = 1; o <= outputCount; ++o) {
-    n.outputSum[o] = 0;
-    for (int m = 1; m <= middleCount; ++m) {
-      n.outputSum[o] = stores.store(
-          static_cast<double>(n.middleTransfer[m]) * n.outputLayerWeight[m][o] + n.outputSum[o], "forwardPass outputSum");
-    }
-    n.outputTransfer[o] = stores.transfer(n.outputSum[o]);
     n.outputError[o] = stores.store(static_cast<double>(patterns.targetPattern[p][o]) - n.outputTransfer[o],
                                     "forwardPass outputError");
   }
+  return true;
 }
 
 template <typename Stores>
@@ -144,9 +173,11 @@ class Bounds {
       outside_ |= bits | (bits + headroom);
     }
   }
+  // A matrix as one run of floats, its rows one after another.
   template <std::size_t N, std::size_t M>
   void sizeAtMost(const std::array<std::array<float, M>, N>& rows, float limit) {
-    for (const auto& row : rows) sizeAtMost(row, limit);
+    static_assert(sizeof rows == N * M * sizeof(float));
+    sizeAtMost(std::bit_cast<std::array<float, N * M>>(rows), limit);
   }
   bool hold() const { return (outside_ & 0x80000000u) == 0; }
 
@@ -203,13 +234,10 @@ void checkedLearningStep(Network& n) {
 
 void forwardPass(Network& n, const Patterns& patterns, int p) {
   checkPatternNumber(p);
-  if (!forwardPassFits(n, patterns, p)) {
-    CheckedStore stores;
-    forwardPassWith(n, patterns, p, stores);
-    return;
-  }
-  PlainStore stores;
-  forwardPassWith(n, patterns, p, stores);
+  PlainStore plain;
+  if (forwardPassFits(n, patterns, p) && forwardPassWith(n, patterns, p, plain)) return;
+  CheckedStore checked;
+  forwardPassWith(n, patterns, p, checked);
 }
 
 void learningStep(Network& n) {
@@ -219,6 +247,21 @@ void learningStep(Network& n) {
   }
   PlainStore stores;
   learningStepWith(n, stores);
+}
+
+// A forward pass on weights and a pattern within the plain bounds leaves transfer values in
+// (0, 1] and errors at most 2 in size: then no change of the learning step after it exceeds
+// 2, no change sum 8 in size, and the learning step fits without a test of its own.
+void trainingStep(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  PlainStore plain;
+  if (forwardPassFits(n, patterns, p) && forwardPassWith(n, patterns, p, plain)) {
+    learningStepWith(n, plain);
+    return;
+  }
+  CheckedStore checked;
+  forwardPassWith(n, patterns, p, checked);
+  learningStep(n);
 }
 
 int quizAnswer(const Network& n, float blue, float red, float yellow) {

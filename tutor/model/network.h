@@ -56,6 +56,10 @@ void learningStep(Network& network);
 // they take this way for a step with a value that does not fit.
 void checkedForwardPass(Network& network, const Patterns& patterns, int p);
 void checkedLearningStep(Network& network);
+// forwardPass of pattern p, then learningStep, as a training run takes them: the same
+// values and failures, bit for bit, with the bounds that let the plain stores serve tested
+// once for the two.
+void trainingStep(Network& network, const Patterns& patterns, int p);
 // A weight as it stood before its last change (the weight minus its change), in double
 // so the caller decides where it is narrowed.
 [[nodiscard]] inline double inputWeightBeforeChange(const Network& n, int i, int m) {

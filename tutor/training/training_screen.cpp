@@ -166,8 +166,7 @@ void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
   const int p = c.patternNumber;
 
   tutor.armErrorTrap(ErrorRoute::DivisionByZero);
-  forwardPass(n, tutor.patterns, p);
-  learningStep(n);
+  trainingStep(n, tutor.patterns, p);
 
   const bool monochrome = monochromeDisplay(tutor);
   drawBars(tutor, fields, p, monochrome);

@@ -84,12 +84,20 @@ TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
   };
   struct Way {
     const char* what;
-    void (*forward)(Network&, const Patterns&, int);
-    void (*learn)(Network&);
+    void (*step)(Network&, const Patterns&, int);
   };
   const Way ways[] = {
-      {"forwardPass and learningStep", forwardPass, learningStep},
-      {"the checked steps", checkedForwardPass, checkedLearningStep},
+      {"forwardPass and learningStep",
+       [](Network& n, const Patterns& table, int p) {
+         forwardPass(n, table, p);
+         learningStep(n);
+       }},
+      {"trainingStep", trainingStep},
+      {"the checked steps",
+       [](Network& n, const Patterns& table, int p) {
+         checkedForwardPass(n, table, p);
+         checkedLearningStep(n);
+       }},
   };
   for (const Way& way : ways) {
     for (const Start& start : starts) {
@@ -99,8 +107,7 @@ TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
       ref.startFrom(network);
       for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
         for (int p = 1; p <= 7; ++p) {
-          way.forward(network, patterns, p);
-          way.learn(network);
+          way.step(network, patterns, p);
           ref.step(patterns, p);
           const std::string difference = ref.firstDifference(network);
           ASSERT_EQ(difference, "") << way.what << ", " << start.what << ", cycle " << cycle << ", pattern " << p;
@@ -193,6 +200,19 @@ TEST_F(NetworkTest, OverflowingExponentialIsANumericFailure) {
   network.inputLayerWeight[1][1] = 1000;
   forwardPass(network, patterns, 1);
   EXPECT_EQ(network.middleTransfer[1], 1.0f);
+}
+
+// EXP(709.5) still fits a double: a sum between the plain stores' limit and the overflow is
+// worked the checked way, and is no failure.
+TEST_F(NetworkTest, ASumJustShortOfTheExponentialsOverflowIsNoFailure) {
+  network.inputLayerWeight[1][1] = -709.5f;
+  const double expected = 1 / (std::exp(709.5) + 1);
+  forwardPass(network, patterns, 1);
+  EXPECT_EQ(network.middleSum[1], -709.5f);
+  EXPECT_EQ(network.middleTransfer[1], static_cast<float>(expected));
+  network.outputLayerWeight[6][2] = -709.75f;
+  trainingStep(network, patterns, 1);
+  EXPECT_EQ(network.outputSum[2], -709.75f);
 }
 
 TEST_F(NetworkTest, SumBeyondSinglePrecisionIsANumericFailure) {
