@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
   const std::string difference = firstDifference(identityStarts);
   std::printf("whole runs ...\n");
   std::fflush(stdout);
-  const RunFigures runs = measureRuns(7, programsToo);
+  const RunFigures runs = measureRuns(9, programsToo);
   ProgramFigures programs;
   if (programsToo) {
     std::printf("programs on a pseudo-terminal ...\n");

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 console::Key FigureDevice::pollKey() {
   const console::Key key = ScriptedDevice::pollKey();
   if (!key.empty() && console_) {
+    console_->completeDrawing();
     Moment moment;
     moment.text = console_->screen();
     moment.border = console_->border();

@@ -27,7 +27,7 @@ struct Moment {
 
 class FigureDevice : public console::ScriptedDevice {
  public:
-  void follow(const console::Console* console) {
+  void follow(console::Console* console) {
     console_ = console;
     watch(&console->screen());
   }
@@ -35,7 +35,7 @@ class FigureDevice : public console::ScriptedDevice {
   const std::vector<Moment>& moments() const { return moments_; }
 
  private:
-  const console::Console* console_ = nullptr;
+  console::Console* console_ = nullptr;
   std::vector<Moment> moments_;
 };
 
