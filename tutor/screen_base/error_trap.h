@@ -24,7 +24,7 @@ class RecoveryFailed : public std::runtime_error {
 void recover(Tutor& tutor, const console::Failure& failure);
 
 // The two-line message screen of UnexpectedCondition, DivisionByZero and NoColorGraphics;
-// goes to the main menu.
-[[noreturn]] void errorScreen(Tutor& tutor, std::string_view text, int column);
+// goes to the main menu. A `note` (why a save was refused) goes centred on row 16.
+[[noreturn]] void errorScreen(Tutor& tutor, std::string_view text, int column, std::string_view note = {});
 
 }  // namespace tutor

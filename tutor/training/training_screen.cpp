@@ -314,8 +314,14 @@ class PatternClock {
   console::FrameLimit frameLimit_;
 };
 
-// The patterns, cycle after cycle from where the state stands: true when a key or a held
-// ending signal ended them, false at the cycle limit.
+// The stop cycle ends the run after its last pattern; a run that starts beyond it ends
+// after its first pattern, as a key pressed at once would.
+bool stopsHere(int stopAt, const Counters& c) {
+  return stopAt > 0 && (c.trainingCycle > stopAt || (c.trainingCycle == stopAt && c.patternNumber == patternCount));
+}
+
+// The patterns, cycle after cycle from where the state stands: true when a key, a held
+// ending signal or the stop cycle ended them, false at the cycle limit.
 bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
   PatternClock clock(tutor.console, tutor.trainingPace);
   LiveScreen live(tutor);
@@ -331,6 +337,7 @@ bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
       c.patternNumber = static_cast<std::int16_t>(p);
       patternStep(tutor, live, channels);
       if (!clock.keyAfterPattern().empty() || tutor.console.device().endingSignal() != 0) return true;
+      if (stopsHere(tutor.trainingStopAt, c)) return true;
       if (p == patternCount) c.patternNumber = patternCount + 1;
     }
     firstPattern = 1;
