@@ -19,6 +19,7 @@ console::Key FigureDevice::pollKey() {
   release();
   const console::Key key = ScriptedDevice::pollKey();
   if (!key.empty() && console_) {
+    console_->completeDrawing();
     Moment moment;
     moment.text = console_->screen();
     moment.border = console_->border();

@@ -33,7 +33,7 @@ struct Moment {
 
 class FigureDevice : public console::ScriptedDevice {
  public:
-  void follow(const console::Console* console) {
+  void follow(console::Console* console) {
     console_ = console;
     watch(&console->screen());
   }
@@ -59,7 +59,7 @@ class FigureDevice : public console::ScriptedDevice {
   // Hands the held keys on, in order, as far as their texts are shown.
   void release();
 
-  const console::Console* console_ = nullptr;
+  console::Console* console_ = nullptr;
   std::vector<Moment> moments_;
   std::optional<console::TextScreen> lastTraining_;
   std::deque<Held> held_;

@@ -248,20 +248,21 @@ void AppendedFile::open(std::string name) {
     throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending (not a regular file)");
   }
   fd_ = fd;
+  end_ = status.st_size;
 }
 
+// The end is kept, not asked for at every line: one dendra at a time appends to a folder's
+// history, so the file ends where its last append left it.
 void AppendedFile::appendLine(std::string_view text) {
   if (fd_ < 0) throw Failure(Failure::Kind::file, "Bad file number", "append to " + name_);
   line_.assign(text);
   line_ += "\r\n";
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
   if (!writeAll(fd_, line_)) {
     const int error = errno;
-    if (before >= 0) {
-      [[maybe_unused]] const int cut = ::ftruncate(fd_, before);
-    }
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(end_));
     throw Failure(Failure::Kind::file, writeFailureText(error), "append to " + name_);
   }
+  end_ += static_cast<long long>(line_.size());
 }
 
 void AppendedFile::close() {

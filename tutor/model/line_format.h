@@ -126,6 +126,7 @@ class AppendedFile {
   std::string name_;
   std::string line_;
   int fd_ = -1;
+  long long end_ = 0;  // the file's size after the last append
 };
 
 // Numbers one at a time from a file opened for reading.

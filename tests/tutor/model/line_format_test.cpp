@@ -296,6 +296,15 @@ TEST_F(FileTest, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
   EXPECT_EQ(contents("HISTORY"), "3.837134\r\n");
   file.appendLine("3.834837");
   EXPECT_EQ(contents("HISTORY"), "3.837134\r\n3.834837\r\n");
+
+  // Again after lines appended since the file was opened: they stay.
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  small.rlim_cur = 20 + 4;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(file.appendLine("3.831"), Failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(contents("HISTORY"), "3.837134\r\n3.834837\r\n");
 }
 
 TEST_F(FileTest, ReaderOfAMissingFileFailsWithFileNotFound) {
