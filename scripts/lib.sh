@@ -7,7 +7,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcups2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libxml2-utils cups-daemon cups-client
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
-               xterm xvfb x11-apps xfonts-base)
+               xterm xvfb x11-apps xfonts-base
+               debhelper devscripts autopkgtest appstream pkgconf)
 
 # The browser build and its tests: Debian's emscripten (node comes with it), a static
 # server, Chromium; npm for the tests' playwright-core, unless the machine has its own.
@@ -26,7 +27,7 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]}" >&2
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
@@ -36,9 +37,12 @@ install_missing() {
     fi
     sudo="sudo"
   fi
-  # Through env, so that sudo, which clears the environment, still passes it on.
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Through env, so that sudo, which clears the environment, still passes it on. While
+  # another installation (an unattended upgrade) holds the package manager, wait for it.
+  local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" update -qq >&2
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends \
+    "${missing[@]}" >&2
 }
 
 # The package of the fuzzer runtime for the clang installed: its name carries clang's major
@@ -63,12 +67,13 @@ program_path() {
   esac
 }
 
-# build DIR [cmake options...]
+# build DIR [cmake options...]: what the build prints goes to stderr, so that a program
+# started after it owns stdout.
 build() {
   local dir="$1"
   shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "${JOBS:-$(nproc)}"
+  cmake --build "$dir" -j "${JOBS:-$(nproc)}" >&2
 }
 
 # build_site WEB_BUILD DATA_FOLDER: the libraries and both programs in WebAssembly, and
