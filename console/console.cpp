@@ -83,7 +83,7 @@ void Console::present() {
 }
 
 void Console::presentWithinFrameLimit() {
-  if (std::chrono::steady_clock::now() - lastPresent_ >= presentInterval) present();
+  if (device_.frameDue(lastPresent_, presentInterval)) present();
 }
 
 void Console::presentBeforeWork() {

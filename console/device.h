@@ -42,6 +42,12 @@ class Device {
   // A tone of `frequency` hertz for `ticks` clock ticks of 1/18.2 s; may be silent.
   virtual void tone(double frequency, double ticks) = 0;
 
+  // Inside a frame limit: has `interval` passed since the screen was last presented (at
+  // `lastPresent`, a steady clock reading)? A device whose clock is dear to read may
+  // answer from a reading a little older.
+  virtual bool frameDue(std::chrono::steady_clock::time_point lastPresent, std::chrono::steady_clock::duration interval) {
+    return std::chrono::steady_clock::now() - lastPresent >= interval;
+  }
   virtual bool isMonochrome() const = 0;
   virtual bool hasGraphics() const = 0;
 

@@ -15,6 +15,7 @@
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/screen.h"
+#include "console/web/coarse_clock.h"
 
 namespace console {
 
@@ -34,6 +35,7 @@ class WebDevice : public Device {
   Key pollKey() override;
   bool keyWaiting() override;
   bool waitForInput(std::chrono::milliseconds timeout) override;
+  bool frameDue(std::chrono::steady_clock::time_point lastPresent, std::chrono::steady_clock::duration interval) override;
   void bell() override;
   void tone(double frequency, double ticks) override;
   bool isMonochrome() const override { return false; }
@@ -41,7 +43,11 @@ class WebDevice : public Device {
 
  private:
   WebOptions options_;
+  CoarseClock<> clock_;
   std::chrono::steady_clock::time_point lastTurn_;
+  // Keys reach the page's queue only while the program is suspended (a wait or a turn),
+  // so after the queue has been found empty no poll asks the page again until then.
+  bool keysMayWait_ = true;
   bool graphicsShown_ = false;
   bool textShown_ = false;
   TextScreen shown_;
