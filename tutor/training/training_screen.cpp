@@ -258,8 +258,10 @@ bool stopsHere(int stopAt, const Counters& c) {
 
 // The patterns, cycle after cycle from where the state stands: true when a key, a held
 // ending signal or the stop cycle ended them, false at the cycle limit.
-bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
-  PatternClock clock(tutor.console, tutor.trainingPace);
+// The loop owns nothing with a destructor and is never inlined into its caller, which
+// does: in the page, every call from a frame with cleanups goes out through JavaScript
+// (the exception handling of the browser build), which cost more than the learning step.
+[[gnu::noinline]] bool trainPatterns(Tutor& tutor, HistoryChannels& channels, PatternClock& clock) {
   LiveFields fields;
   Counters& c = tutor.counters;
   int firstPattern = c.patternNumber + 1;
@@ -347,7 +349,12 @@ void trainingRun(Tutor& tutor) {
   loadState(tutor);
   HistoryChannels channels;
   openHistoryFiles(tutor, channels);
-  if (trainPatterns(tutor, channels)) userEnding(tutor, channels, hold);
+  bool userEnded = false;
+  {
+    PatternClock clock(tutor.console, tutor.trainingPace);
+    userEnded = trainPatterns(tutor, channels, clock);
+  }
+  if (userEnded) userEnding(tutor, channels, hold);
   limitEnding(tutor, channels, hold);
 }
 
