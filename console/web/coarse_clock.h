@@ -16,7 +16,7 @@ template <typename Clock = std::chrono::steady_clock>
 class CoarseClock {
  public:
   static constexpr std::chrono::nanoseconds readingGap{std::chrono::milliseconds(1)};
-  static constexpr std::int64_t maxStride = 1024;
+  static constexpr std::int64_t maxStride = 256;
 
   CoarseClock() : last_(Clock::now()) {}
 
