@@ -19,6 +19,10 @@ struct DendraOptions {
   console::GraphicsMode graphics = console::GraphicsMode::automatic;
   // At most this many patterns a second in a training run; 0: as fast as the machine allows.
   int pace = 0;
+  // Instead of a run: the folder's files written to this archive, or this archive's files
+  // taken into the folder. Empty: neither.
+  std::string exportArchive;
+  std::string importArchive;
 };
 
 struct DendraCommandLine {
