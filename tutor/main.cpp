@@ -63,8 +63,7 @@ int moveFolder(const tutor::DendraOptions& options) {
       archive.commit();
       std::printf("dendra: the folder's files are in %s\n", options.exportArchive.c_str());
     } else {
-      const std::vector<std::string> names =
-          tutor::importFolderArchive(tutor::readArchiveFile(options.importArchive));
+      const std::vector<std::string> names = tutor::importFolderArchive(tutor::readArchiveFile(options.importArchive));
       std::string list;
       for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
       std::printf("dendra: imported %s\n", list.c_str());

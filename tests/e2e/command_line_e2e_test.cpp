@@ -3,10 +3,9 @@
 // the element symbol in a real terminal.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,15 +78,24 @@ TEST(CommandLine, AnswersWithoutTheTerminalAndTouchesNoFile) {
       {dendra, {"--bogus"}, 2, "", "dendra: unrecognized option '--bogus'\nTry 'dendra --help'.\n"},
       {dendra, {"--dir"}, 2, "", "dendra: option '--dir' requires an argument\nTry 'dendra --help'.\n"},
       {dendra, {"STATUS"}, 2, "", "dendra: unexpected argument 'STATUS'\nTry 'dendra --help'.\n"},
-      {dendra, {"--pace", "0"}, 2, "",
+      {dendra,
+       {"--pace", "0"},
+       2,
+       "",
        "dendra: invalid argument '0' for '--pace': give a whole number of patterns a second from 1 to 100000\n"
        "Try 'dendra --help'.\n"},
-      {dendra, {"--export=a.tar", "--import=b.tar"}, 2, "",
+      {dendra,
+       {"--export=a.tar", "--import=b.tar"},
+       2,
+       "",
        "dendra: --export and --import go one at a time\nTry 'dendra --help'.\n"},
       {kemtab, {"--help"}, 0, "Usage: kemtab [OPTION]... [SYMBOL]\n", ""},
       {kemtab, {"fe", "--version"}, 0, "kemtab (dendra-kemtab) 1.0.0\n", ""},
       {kemtab, {"-x"}, 2, "", "kemtab: invalid option -- 'x'\nTry 'kemtab --help'.\n"},
-      {kemtab, {"--print-to=r.txt", "--printer", "q"}, 2, "",
+      {kemtab,
+       {"--print-to=r.txt", "--printer", "q"},
+       2,
+       "",
        "kemtab: --printer and --print-to cannot be used together\nTry 'kemtab --help'.\n"},
   };
   for (const Case& c : cases) {
@@ -138,9 +146,14 @@ TEST(CommandLine, DendraSaysWhenItCannotMakeTheFolder) {
 TEST(CommandLine, DendraMovesAFolderThroughAnArchiveNamedFromWhereItStarted) {
   const fs::path folder = makeFolder();
   fs::create_directory(folder / "a");
-  const std::vector<std::pair<std::string, std::string>> files{
-      {"STATUS", "2,4,1,3,.5,.25,0\r\n"}, {"WEIGHTS", ""},  {"GRAPHS1", ".5\r\n"},   {"GRAPHS2", ".5\r\n"},
-      {"GRAPHS3", ".5\r\n"},             {"GRAPHS4", ".5\r\n"}, {"ERRFUNC", "0\r\n"}, {"WEIGHTS5", ""}};
+  const std::vector<std::pair<std::string, std::string>> files{{"STATUS", "2,4,1,3,.5,.25,0\r\n"},
+                                                               {"WEIGHTS", ""},
+                                                               {"GRAPHS1", ".5\r\n"},
+                                                               {"GRAPHS2", ".5\r\n"},
+                                                               {"GRAPHS3", ".5\r\n"},
+                                                               {"GRAPHS4", ".5\r\n"},
+                                                               {"ERRFUNC", "0\r\n"},
+                                                               {"WEIGHTS5", ""}};
   for (const auto& [name, content] : files) {
     std::string text = content;
     if (name.starts_with("WEIGHTS")) {

@@ -106,7 +106,10 @@ std::string header(const std::string& name, std::size_t size, std::int64_t modif
   putOctal(block, sizeField, size);
   putOctal(block, timeField, static_cast<std::uint64_t>(std::max<std::int64_t>(modified, 0)));
   block[typeOffset] = '0';
-  block.replace(magicField.offset, 8, std::string_view("ustar\0" "00", 8));
+  block.replace(magicField.offset, 8,
+                std::string_view("ustar\0"
+                                 "00",
+                                 8));
   block.replace(checksumField.offset, checksumField.length, checksumField.length, ' ');
   std::uint64_t sum = 0;
   for (char c : block) sum += static_cast<unsigned char>(c);
@@ -132,8 +135,8 @@ void checkContent(const ArchiveMember& member) {
       while (!reader.atEnd()) reader.readSingle();
     }
   } catch (const console::Failure& failure) {
-    throw ArchiveRefused(member.name, "refused as dendra would read it: " + failure.standardText() + " (" +
-                                          failure.place() + ")");
+    throw ArchiveRefused(member.name,
+                         "refused as dendra would read it: " + failure.standardText() + " (" + failure.place() + ")");
   }
 }
 
@@ -207,16 +210,17 @@ std::vector<ArchiveMember> readFolderArchive(std::string_view archive) {
     std::uint64_t recorded = 0;
     if (!fieldText(block, magicField).starts_with("ustar") || !readOctal(block, checksumField, recorded) ||
         !checksumMatches(block, recorded)) {
-      throw ArchiveRefused({}, at == blockSize ? "This is no tar archive; nothing was imported"
-                                               : "The archive is damaged after " +
-                                                     (members.empty() ? std::string("its start")
-                                                                      : members.back().name) +
-                                                     " (a tar header fails its check); nothing was imported");
+      throw ArchiveRefused({}, at == blockSize
+                                   ? "This is no tar archive; nothing was imported"
+                                   : "The archive is damaged after " +
+                                         (members.empty() ? std::string("its start") : members.back().name) +
+                                         " (a tar header fails its check); nothing was imported");
     }
     if (isFolderItself(block)) continue;
     const std::string name = memberName(block);
     const char type = block[typeOffset];
-    if (type != '0' && type != '\0') throw ArchiveRefused(name, "is " + std::string(typeText(type)) + "; nothing was imported");
+    if (type != '0' && type != '\0')
+      throw ArchiveRefused(name, "is " + std::string(typeText(type)) + "; nothing was imported");
     std::uint64_t size = 0;
     if (!readOctal(block, sizeField, size)) throw ArchiveRefused(name, "has no readable size; nothing was imported");
     if (size > archiveMemberLimit) {
@@ -309,11 +313,11 @@ std::string exportFolderArchive() {
 std::string readArchiveFile(const std::string& path) {
   const console::InputFile opened = console::openInputFile(path);
   if (opened.file == nullptr) {
-    throw ArchiveRefused({}, "Cannot read the archive '" + shown(path) + "'" +
-                                 (opened.problem == console::InputFile::Problem::missing ? ": there is no such file"
-                                  : opened.problem == console::InputFile::Problem::notRegular
-                                      ? ": it is no regular file"
-                                      : ": it may not be read"));
+    throw ArchiveRefused({},
+                         "Cannot read the archive '" + shown(path) + "'" +
+                             (opened.problem == console::InputFile::Problem::missing      ? ": there is no such file"
+                              : opened.problem == console::InputFile::Problem::notRegular ? ": it is no regular file"
+                                                                                          : ": it may not be read"));
   }
   std::string bytes;
   char chunk[65536];
@@ -325,8 +329,8 @@ std::string readArchiveFile(const std::string& path) {
   std::fclose(opened.file);
   if (failed) throw ArchiveRefused({}, "Cannot read the archive '" + shown(path) + "'" + ": a read failed");
   if (bytes.size() > archiveSizeLimit) {
-    throw ArchiveRefused({}, "The archive '" + shown(path) +
-                                 "' is larger than a folder of dendra's files can be; nothing was imported");
+    throw ArchiveRefused(
+        {}, "The archive '" + shown(path) + "' is larger than a folder of dendra's files can be; nothing was imported");
   }
   return bytes;
 }

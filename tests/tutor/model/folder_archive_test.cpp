@@ -39,7 +39,9 @@ std::string tarMember(const std::string& name, const std::string& content, char 
   put(124, octal);
   put(136, "14712345670");
   block[156] = type;
-  put(257, std::string("ustar\0" "00", 8));
+  put(257, std::string("ustar\0"
+                       "00",
+                       8));
   put(345, prefix);
   put(148, "        ");
   unsigned sum = 0;
@@ -166,10 +168,9 @@ TEST_F(FolderArchiveTest, AnUntrustedArchiveIsRefusedWholeNamingTheMember) {
       {"a name in other letters", tarMember("status", "0,0,0,0,0,0,0\r\n") + tarEnd(), "status", "not one of"},
       {"a path up", tarMember("../STATUS", good.at("STATUS")) + tarEnd(), "../STATUS", "is a path"},
       {"an absolute path", tarMember("/tmp/STATUS", good.at("STATUS")) + tarEnd(), "/tmp/STATUS", "is a path"},
-      {"a path into a folder", tarMember("sub/WEIGHTS1", good.at("WEIGHTS")) + tarEnd(), "sub/WEIGHTS1",
+      {"a path into a folder", tarMember("sub/WEIGHTS1", good.at("WEIGHTS")) + tarEnd(), "sub/WEIGHTS1", "is a path"},
+      {"a path in the prefix field", tarMember("WEIGHTS1", good.at("WEIGHTS"), '0', "..") + tarEnd(), "../WEIGHTS1",
        "is a path"},
-      {"a path in the prefix field", tarMember("WEIGHTS1", good.at("WEIGHTS"), '0', "..") + tarEnd(),
-       "../WEIGHTS1", "is a path"},
       {"a symbolic link", tarMember("WEIGHTS1", "", '2') + tarEnd(), "WEIGHTS1", "symbolic link"},
       {"a hard link", tarMember("WEIGHTS1", "", '1') + tarEnd(), "WEIGHTS1", "hard link"},
       {"a folder", tarMember("WEIGHTS1", "", '5') + tarEnd(), "WEIGHTS1", "a folder"},
