@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/compat.h"
 #include "console/failure.h"
 #include "console/input_file.h"
 #include "console/number_text.h"
@@ -302,11 +303,11 @@ float NumberReader::readSingle() {
   const char* first = text.data();
   const char* last = first + text.size();
   float value = 0;
-  auto [end, error] = std::from_chars(first, last, value);
+  auto [end, error] = console::floatFromChars(first, last, value);
   if (error == std::errc::result_out_of_range) {
     // Too small for a float reads as the float nearest it (subnormal or zero).
     double wide = 0;
-    auto [wideEnd, wideError] = std::from_chars(first, last, wide);
+    auto [wideEnd, wideError] = console::floatFromChars(first, last, wide);
     if (wideError != std::errc{} && wideError != std::errc::result_out_of_range) badData(field, "not a number");
     if (wideError == std::errc::result_out_of_range || !(std::fabs(wide) < 1.0)) badData(field, "too large");
     return static_cast<float>(wide);
@@ -324,7 +325,7 @@ std::int16_t NumberReader::readInteger(int minimum, int maximum) {
   std::string text;
   if (!normalise(field, text)) badData(field, "not a number");
   double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, error] = console::floatFromChars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) {
     badData(field, "out of range");
   }

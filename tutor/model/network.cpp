@@ -1,7 +1,6 @@
 #include "tutor/model/network.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "console/compat.h"
 #include "console/failure.h"
 
 namespace tutor {
@@ -303,7 +303,7 @@ double secondsSinceMidnight() {
 }
 
 void drawRandomWeights(Network& n, double timeOfDay) {
-  const auto bits = std::bit_cast<std::uint64_t>(timeOfDay);
+  const auto bits = console::bitCast<std::uint64_t>(timeOfDay);
   std::seed_seq seed{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
   std::mt19937_64 generator(seed);
   // 24 random bits, so 2r - 1 is exact in single precision and never reaches 1.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/compat.h"
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
 #include "tutor/files/weight_files.h"
@@ -198,7 +198,7 @@ void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
 
   if (c.trainingCycle != 1) {
     if (fields.trueLastCycle.changesTo(c.trueLastCycle)) printNumberAt(console, 18, 20, c.trueLastCycle);
-    if (fields.averageError.changesTo(std::bit_cast<std::uint32_t>(c.averageError))) {
+    if (fields.averageError.changesTo(console::bitCast<std::uint32_t>(c.averageError))) {
       console.moveCursor(19, 21);
       console.printMasked("#.#####", c.averageError);
     }

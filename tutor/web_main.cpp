@@ -1,0 +1,61 @@
+// dendra in the page: the page's settings arrive as the command line, the files live in
+// the page's own folder, the screen is the page's canvas.
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/web/web_device.h"
+#include "tutor/command_line.h"
+#include "tutor/screen_base/error_trap.h"
+#include "tutor/shell/main_menu.h"
+#include "tutor/shell/start_up.h"
+#include "tutor/tutor.h"
+
+namespace {
+
+constexpr int failureStatus = 1;
+// The page's only folder for dendra: every file it makes stays below it.
+constexpr const char* pageFolder = "/dendra";
+
+int end(int status, const std::string& message = {}) {
+  if (!message.empty()) console::showPageMessage(message);
+  console::pageProgramEnded(status);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
+  if (!line.outcome.run) {
+    return end(line.outcome.exitStatus, line.outcome.standardError + line.outcome.standardOutput);
+  }
+  if (!line.options.folder.empty()) {
+    return end(console::usageErrorStatus, "dendra: the page keeps its files itself; it takes no --dir");
+  }
+  std::error_code error;
+  std::filesystem::create_directories(pageFolder, error);
+  if (error || ::chdir(pageFolder) != 0) return end(failureStatus, "dendra: cannot make its folder in the page");
+
+  try {
+    console::WebOptions options;
+    options.graphics = line.options.graphics != console::GraphicsMode::none;
+    console::WebDevice device(options);
+    console::Console console(device);
+    tutor::Tutor tutor(console);
+    tutor.trainingPace = line.options.pace;
+    tutor::startUp(tutor);
+    return end(tutor::mainMenu(tutor));
+  } catch (const tutor::RecoveryFailed& failure) {
+    return end(failureStatus, failure.what());
+  } catch (const std::exception& failure) {
+    return end(failureStatus, std::string("dendra stopped: ") + failure.what());
+  } catch (...) {
+    return end(failureStatus, "dendra stopped after an unknown failure");
+  }
+}
