@@ -121,8 +121,9 @@ std::string header(const std::string& name, std::size_t size, std::int64_t modif
 
 std::string padding(std::size_t size) { return std::string((blockSize - size % blockSize) % blockSize, '\0'); }
 
-// The file through the reader dendra loads it with; the reader's failure names the member.
-void checkContent(const ArchiveMember& member) {
+}  // namespace
+
+void checkArchiveMember(const ArchiveMember& member) {
   try {
     NumberReader reader(member.name, member.content);
     if (member.name == statusFileName) {
@@ -139,6 +140,8 @@ void checkContent(const ArchiveMember& member) {
                          "refused as dendra would read it: " + failure.standardText() + " (" + failure.place() + ")");
   }
 }
+
+namespace {
 
 // A member's name as the folder's own file name; refused when it is anything else.
 std::string memberName(std::string_view header) {
@@ -247,7 +250,7 @@ std::vector<ArchiveMember> readFolderArchive(std::string_view archive) {
       }
     }
   }
-  for (const ArchiveMember& member : members) checkContent(member);
+  for (const ArchiveMember& member : members) checkArchiveMember(member);
   return members;
 }
 

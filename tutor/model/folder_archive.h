@@ -56,6 +56,10 @@ struct ArchiveMember {
 // through the reader dendra loads it with.
 [[nodiscard]] std::vector<ArchiveMember> readFolderArchive(std::string_view archive);
 
+// One member's content through the reader dendra loads it with (STATUS, a weights
+// layout, a history); fails (ArchiveRefused) naming it.
+void checkArchiveMember(const ArchiveMember& member);
+
 // readFolderArchive, then its members written to the current folder as one set; the
 // folder's files that the archive does not hold stay as they are. Returns the names
 // written.

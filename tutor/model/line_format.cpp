@@ -118,9 +118,11 @@ std::string folderOf(const std::string& path) {
 
 void syncFolderOf(const std::string& path) {
   const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  console::storageSynced();
 }
 
 ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(followLinks(name_)) {

@@ -79,7 +79,8 @@ void replaceFile(const std::string& name, const Lines& lines) {
 
 // The folder that holds `path` ("." for a bare name).
 std::string folderOf(const std::string& path);
-// Syncs the folder that holds `path`, so a rename in it survives a crash.
+// Syncs the folder that holds `path`, so a rename in it survives a crash, and lets the
+// platform's storage take the folder as it now stands (console::storageSynced).
 void syncFolderOf(const std::string& path);
 
 // A file open for appending; each line reaches the file in one write as it is written.
