@@ -1,6 +1,7 @@
 // dendra in the page: the page's settings arrive as the command line, the files live in
 // the page's own folder, the screen is the page's canvas.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   if (!line.options.folder.empty()) {
     return end(console::usageErrorStatus, "dendra: the page keeps its files itself; it takes no --dir");
   }
+  // The page's process starts with a mask that takes every permission from new files
+  // (0777): its files are made as a shell's usual mask makes them.
+  ::umask(022);
   std::error_code error;
   std::filesystem::create_directories(pageFolder, error);
   if (error || ::chdir(pageFolder) != 0) return end(failureStatus, "dendra: cannot make its folder in the page");

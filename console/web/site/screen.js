@@ -113,6 +113,7 @@
         this.border = 0;
         this.fit();
       }
+      this.pixels = pixels.slice();
       const data = this.graphicsImage.data;
       for (let i = 0; i < pixels.length; ++i) {
         const value = pixels[i] ? 255 : 0;
@@ -308,6 +309,17 @@
       return lines;
     }
 
+    // The graphics screen's 200 rows of 640 pixels as "0" and "1", or null while the text
+    // screen shows.
+    graphicsPixels() {
+      if (this.mode !== 'graphics') return null;
+      const lines = [];
+      for (let y = 0; y < graphicsHeight; ++y) {
+        lines.push(Array.from(this.pixels.subarray(y * graphicsWidth, (y + 1) * graphicsWidth)).join(''));
+      }
+      return lines;
+    }
+
     attributes() {
       const lines = [];
       for (let row = 0; row < rows; ++row) {
@@ -358,6 +370,7 @@
     window.screenText = () => host.text();
     window.screenAttributes = () => host.attributes();
     window.screenIdle = () => host.idle();
+    window.screenPixels = () => host.graphicsPixels();
     window.screenHost = host;
     host.fit();
     canvas.focus();
