@@ -3,6 +3,7 @@
 // into this module's memory, calls one of these, and keeps what it leaves there.
 
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -24,6 +25,9 @@ const char* answered(std::string text) {
 }
 
 bool enter(const char* folder) {
+  // New files as a shell's usual mask makes them: the module starts with one that takes
+  // every permission away.
+  ::umask(022);
   if (::chdir(folder) == 0) return true;
   answered("the page's folder is not there");
   return false;

@@ -49,7 +49,7 @@
         const request = indexedDB.open(databaseName, 1);
         request.onupgradeneeded = () => request.result.createObjectStore(storeName, { keyPath: 'name' });
         const database = await requestDone(request);
-        // A quick write shows whether the browser takes anything at all.
+        // A first read shows whether the browser lets the page use it at all.
         const probe = database.transaction(storeName, 'readonly');
         await requestDone(probe.objectStore(storeName).count());
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
@@ -134,7 +134,11 @@
 
   function putInMemory(FS, path, files) {
     FS.mkdirTree(path);
-    for (const [name, bytes] of Object.entries(files)) FS.writeFile(`${path}/${name}`, bytes);
+    for (const [name, bytes] of Object.entries(files)) {
+      FS.writeFile(`${path}/${name}`, bytes);
+      // As a shell's usual mask makes a file: the program replaces only files it may write.
+      FS.chmod(`${path}/${name}`, 0o644);
+    }
   }
 
   window.dendraStorage = { FolderStore, folderNameProblem, filesInMemory, putInMemory, defaultFolder };
