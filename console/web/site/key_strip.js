@@ -72,7 +72,7 @@
       event.preventDefault();
       show(document.getElementById('key-strip').hidden);
     });
-    const links = below.querySelector('p:last-of-type') || below;
+    const links = below.querySelector(':scope > p:last-of-type') || below;
     links.append(' \u00b7 ', toggle);
     show(wanted());
     // A tablet turned round: the screen is fitted again with the strip below it.

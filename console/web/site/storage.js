@@ -44,8 +44,8 @@
     // The store, or null with the reason when the browser keeps nothing for the page (a
     // private window, storage turned off or refused).
     static async open() {
-      if (typeof indexedDB === 'undefined') return { store: null, reason: 'this browser has no storage for pages' };
       try {
+        if (typeof indexedDB === 'undefined') return { store: null, reason: 'this browser has no storage for pages' };
         const request = indexedDB.open(databaseName, 1);
         request.onupgradeneeded = () => request.result.createObjectStore(storeName, { keyPath: 'name' });
         const database = await requestDone(request);
