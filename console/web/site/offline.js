@@ -13,7 +13,13 @@
     line.textContent = 'A new version of the site is in place: it starts at the next reload. Your folders are kept.';
     area.appendChild(line);
   });
-  window.addEventListener('load', () => {
-    navigator.serviceWorker.register('service-worker.js').catch((error) => console.warn(`no offline copy: ${error}`));
+  window.addEventListener('load', async () => {
+    try {
+      const registration = await navigator.serviceWorker.register('service-worker.js');
+      // Every visit asks whether the site has changed; a new worker then installs itself.
+      if (navigator.onLine) await registration.update();
+    } catch (error) {
+      console.warn(`no offline copy: ${error}`);
+    }
   });
 })();

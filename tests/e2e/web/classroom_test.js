@@ -577,3 +577,4 @@ test('after one visit both programs start with no network, and the site is insta
     await context.close();
   }
 });
+
