@@ -19,23 +19,15 @@ namespace {
 // Where the page puts the data files before the program starts.
 constexpr const char* pageFolder = "/kemtab";
 
-int end(int status, const std::string& message = {}) {
-  if (!message.empty()) console::showPageMessage(message);
-  console::pageProgramEnded(status);
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const chart::KemtabCommandLine line = chart::readCommandLine(argc, argv, pageFolder);
-  if (!line.outcome.run) {
-    return end(line.outcome.exitStatus, line.outcome.standardError + line.outcome.standardOutput);
-  }
+  if (!line.outcome.run) return console::endInPage(line.outcome.exitStatus, console::pageOutcomeText(line.outcome));
   if (!line.options.printTo.empty() || !line.options.printerQueue.empty()) {
-    return end(console::usageErrorStatus, "kemtab: the page keeps F5's reports itself; it takes no printer");
+    return console::endInPage(console::usageErrorStatus, "kemtab: the page keeps F5's reports itself; it takes no printer");
   }
-  if (::chdir(pageFolder) != 0) return end(1, "kemtab: the page has no data folder");
+  if (::chdir(pageFolder) != 0) return console::endInPage(1, "kemtab: the page has no data folder");
 
   std::string report;
   try {
@@ -51,13 +43,9 @@ int main(int argc, char** argv) {
     chart::ChartProgram program(console, library, printer, files);
     program.startUp(line.options.commandTail);
     program.run();
-    return end(0);
-  } catch (const console::Failure& failure) {
-    report = failure.what();
-  } catch (const windows::WindowHalt& halt) {
-    report = halt.what();
-  } catch (const std::exception& fault) {
-    report = std::string("Program fault: ") + fault.what();
+    return console::endInPage(0);
+  } catch (...) {
+    report = chart::failureReport(std::current_exception());
   }
-  return end(1, report);
+  return console::endInPage(1, report);
 }

@@ -9,6 +9,11 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libx
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
                xterm xvfb x11-apps xfonts-base)
 
+# The browser build and its tests: Debian's emscripten, a static server, Chromium. node
+# and npm come with emscripten, unless the machine has its own.
+WEB_PACKAGES=(emscripten python3)
+WEB_TEST_PACKAGES=(chromium)
+
 install_missing() {
   local missing=()
   local package
@@ -59,4 +64,15 @@ build() {
   shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "${JOBS:-$(nproc)}"
+}
+
+# build_site WEB_BUILD DATA_FOLDER: the libraries and both programs in WebAssembly, and
+# the site (WEB_BUILD/site) with kemtab's data from DATA_FOLDER (a native build's).
+build_site() {
+  local dir="$1" data="$2"
+  # This emscripten's tools find their JavaScript modules (acorn) only there.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPROJECT_TESTS=OFF -DPROJECT_BENCH=OFF \
+    -DPROJECT_WEB_DATA="$data" "${@:3}" >/dev/null
+  cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target site
 }

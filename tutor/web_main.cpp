@@ -23,28 +23,20 @@ constexpr int failureStatus = 1;
 // The page's only folder for dendra: every file it makes stays below it.
 constexpr const char* pageFolder = "/dendra";
 
-int end(int status, const std::string& message = {}) {
-  if (!message.empty()) console::showPageMessage(message);
-  console::pageProgramEnded(status);
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
-  if (!line.outcome.run) {
-    return end(line.outcome.exitStatus, line.outcome.standardError + line.outcome.standardOutput);
-  }
+  if (!line.outcome.run) return console::endInPage(line.outcome.exitStatus, console::pageOutcomeText(line.outcome));
   if (!line.options.folder.empty()) {
-    return end(console::usageErrorStatus, "dendra: the page keeps its files itself; it takes no --dir");
+    return console::endInPage(console::usageErrorStatus, "dendra: the page keeps its files itself; it takes no --dir");
   }
   // The page's process starts with a mask that takes every permission from new files
   // (0777): its files are made as a shell's usual mask makes them.
   ::umask(022);
   std::error_code error;
   std::filesystem::create_directories(pageFolder, error);
-  if (error || ::chdir(pageFolder) != 0) return end(failureStatus, "dendra: cannot make its folder in the page");
+  if (error || ::chdir(pageFolder) != 0) return console::endInPage(failureStatus, "dendra: cannot make its folder in the page");
 
   try {
     console::WebOptions options;
@@ -54,12 +46,12 @@ int main(int argc, char** argv) {
     tutor::Tutor tutor(console);
     tutor.trainingPace = line.options.pace;
     tutor::startUp(tutor);
-    return end(tutor::mainMenu(tutor));
+    return console::endInPage(tutor::mainMenu(tutor));
   } catch (const tutor::RecoveryFailed& failure) {
-    return end(failureStatus, failure.what());
+    return console::endInPage(failureStatus, failure.what());
   } catch (const std::exception& failure) {
-    return end(failureStatus, std::string("dendra stopped: ") + failure.what());
+    return console::endInPage(failureStatus, std::string("dendra stopped: ") + failure.what());
   } catch (...) {
-    return end(failureStatus, "dendra stopped after an unknown failure");
+    return console::endInPage(failureStatus, "dendra stopped after an unknown failure");
   }
 }

@@ -11,9 +11,12 @@
 
 // The page's side of the device is the `screenHost` object of screen.js; each function
 // here only hands its values over.
-EM_JS(void, web_configure, (int altDigits, const std::uint8_t* font, const std::uint32_t* unicode), {
+EM_JS(void, web_configure, (int altDigits, const std::uint8_t* font, const std::uint32_t* unicode,
+                            const std::uint8_t* palette, const std::uint16_t* graphicsRows), {
   Module.screenHost.configure(altDigits !== 0, HEAPU8.slice(font, font + 256 * 16),
-                              HEAPU32.slice(unicode >> 2, (unicode >> 2) + 256));
+                              HEAPU32.slice(unicode >> 2, (unicode >> 2) + 256),
+                              HEAPU8.slice(palette, palette + 48),
+                              HEAPU16.slice(graphicsRows >> 1, (graphicsRows >> 1) + 480));
 });
 EM_JS(void, web_present_text, (const std::uint8_t* cells, int border), {
   Module.screenHost.presentText(HEAPU8.subarray(cells, cells + 4000), border);
@@ -55,7 +58,12 @@ WebDevice::WebDevice(const WebOptions& options)
     }
     unicode[static_cast<std::size_t>(code)] = cp437ToUnicode(static_cast<std::uint8_t>(code));
   }
-  web_configure(options.altDigitsAreFunctionKeys ? 1 : 0, font.data(), unicode.data());
+  std::array<std::uint16_t, webGraphicsRows> graphicsRows{};
+  for (int row = 0; row < webGraphicsRows; ++row) {
+    graphicsRows[static_cast<std::size_t>(row)] = static_cast<std::uint16_t>(webGraphicsSourceRow(row));
+  }
+  web_configure(options.altDigitsAreFunctionKeys ? 1 : 0, font.data(), unicode.data(), webPalette[0].data(),
+                graphicsRows.data());
 }
 
 void WebDevice::present(const TextScreen& screen, int border) {
@@ -111,8 +119,15 @@ void WebDevice::bell() { web_tone(800, 0.12); }
 
 void WebDevice::tone(double frequency, double ticks) { web_tone(frequency, ticks * tickSeconds); }
 
-void showPageMessage(std::string_view text) { web_message(std::string(text).c_str()); }
+std::string pageOutcomeText(const CommandLineOutcome& outcome) {
+  if (outcome.standardError.empty()) return outcome.standardOutput;
+  return outcome.standardError.substr(0, outcome.standardError.find('\n'));
+}
 
-void pageProgramEnded(int status) { web_ended(status); }
+int endInPage(int status, std::string_view message) {
+  if (!message.empty()) web_message(std::string(message).c_str());
+  web_ended(status);
+  return status;
+}
 
 }  // namespace console

@@ -7,9 +7,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/command_options.h"
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/screen.h"
@@ -47,9 +49,12 @@ class WebDevice : public Device {
   std::vector<std::uint8_t> pixels_;
 };
 
-// A line in the page beside the screen: a usage error, the end of the program.
-void showPageMessage(std::string_view text);
-// The program has ended with `status`: the page says so and stops taking keys.
-void pageProgramEnded(int status);
+// What the page says of a command line that ends the program: a mistake's first line
+// (the hint to try --help has no place in a page), or the text of --help or --version.
+std::string pageOutcomeText(const CommandLineOutcome& outcome);
+
+// The program ends with `status`: the page shows `message` (when there is one) beside the
+// screen, says that the program has ended and stops taking keys. Returns `status`.
+int endInPage(int status, std::string_view message = {});
 
 }  // namespace console

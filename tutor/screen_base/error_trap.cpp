@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tutor/files/state_files.h"
+#include "tutor/model/state_format.h"
 #include "tutor/screen_base/frame.h"
 
 namespace tutor {
@@ -74,6 +74,12 @@ void recover(Tutor& tutor, const console::Failure& failure) {
     throw RecoveryFailed(std::string("dendra stopped: ") + again.what() + ", while the " + routeName(route) +
                          " route recovered from: " + failure.what());
   }
+}
+
+void resetStateFiles(Tutor& tutor) {
+  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  tutor.console.presentBeforeWork();
+  writeFreshState(tutor.network);
 }
 
 void errorScreen(Tutor& tutor, std::string_view text, int column) {

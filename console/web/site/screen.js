@@ -11,19 +11,17 @@
   const textHeight = rows * glyphHeight;    // 400
   const graphicsWidth = 640;
   const graphicsHeight = 200;
+  // The graphics screen is shown at 4:3: its 200 rows in 480 (the program says which
+  // pixel row each shows).
+  const graphicsShownHeight = 480;
   // The surround, in screen pixels, on each side of the text area.
   const borderPixels = 16;
   // A blinking character is shown for 16 frames of a 70 Hz display, then hidden for 16.
   const blinkPhaseMs = 16 * 1000 / 70;
   const extendedBase = 256;
 
-  // The 16 colours of the PC's text palette.
-  const palette = [
-    [0x00, 0x00, 0x00], [0x00, 0x00, 0xaa], [0x00, 0xaa, 0x00], [0x00, 0xaa, 0xaa],
-    [0xaa, 0x00, 0x00], [0xaa, 0x00, 0xaa], [0xaa, 0x55, 0x00], [0xaa, 0xaa, 0xaa],
-    [0x55, 0x55, 0x55], [0x55, 0x55, 0xff], [0x55, 0xff, 0x55], [0x55, 0xff, 0xff],
-    [0xff, 0x55, 0x55], [0xff, 0x55, 0xff], [0xff, 0xff, 0x55], [0xff, 0xff, 0xff],
-  ];
+  // The 16 colours of the text palette, as the program gives them.
+  let palette = Array.from({ length: 16 }, () => [0, 0, 0]);
   const cssColour = (c) => `rgb(${palette[c][0]},${palette[c][1]},${palette[c][2]})`;
 
   const extendedKeys = {
@@ -32,6 +30,11 @@
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
   };
   const ordinaryKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+
+  function remember(list, value) {
+    list.push(value);
+    if (list.length > 500) list.shift();
+  }
 
   function messageArea() { return document.getElementById('message'); }
 
@@ -58,6 +61,10 @@
       this.frameRequested = false;
       this.framesDrawn = 0;
       this.reports = [];
+      // When keys came and waits began (performance.now()), for the benchmarks: the last
+      // few hundred of each.
+      this.keyTimes = [];
+      this.waitTimes = [];
       this.audio = null;
       this.font = null;
       this.unicode = null;
@@ -78,7 +85,11 @@
 
     // --- from the program -------------------------------------------------------------
 
-    configure(altDigits, font, unicode) {
+    configure(altDigits, font, unicode, colours, graphicsRows) {
+      palette = Array.from({ length: 16 }, (_, c) => Array.from(colours.subarray(3 * c, 3 * c + 3)));
+      this.graphicsRows = graphicsRows;
+      this.drawn.fill(-1);
+      if (this.mode === 'text') this.frame.style.backgroundColor = cssColour(this.border);
       this.altDigits = altDigits;
       this.font = font;
       this.unicode = unicode;
@@ -107,20 +118,25 @@
       if (this.mode !== 'graphics') {
         this.mode = 'graphics';
         this.canvas.width = graphicsWidth;
-        this.canvas.height = graphicsHeight;
-        this.graphicsImage = this.context.createImageData(graphicsWidth, graphicsHeight);
+        this.canvas.height = graphicsShownHeight;
+        this.graphicsImage = this.context.createImageData(graphicsWidth, graphicsShownHeight);
         this.frame.style.backgroundColor = cssColour(0);
         this.border = 0;
         this.fit();
       }
       this.pixels = pixels.slice();
       const data = this.graphicsImage.data;
-      for (let i = 0; i < pixels.length; ++i) {
-        const value = pixels[i] ? 255 : 0;
-        data[4 * i] = value;
-        data[4 * i + 1] = value;
-        data[4 * i + 2] = value;
-        data[4 * i + 3] = 255;
+      const [off, on] = [palette[0], palette[15]];
+      for (let row = 0; row < graphicsShownHeight; ++row) {
+        const source = this.graphicsRows[row] * graphicsWidth;
+        for (let x = 0; x < graphicsWidth; ++x) {
+          const colour = pixels[source + x] ? on : off;
+          const at = 4 * (row * graphicsWidth + x);
+          data[at] = colour[0];
+          data[at + 1] = colour[1];
+          data[at + 2] = colour[2];
+          data[at + 3] = 255;
+        }
       }
       this.graphicsDirty = true;
       this.requestFrame();
@@ -135,6 +151,7 @@
 
     waitForKey(milliseconds) {
       if (this.keys.length > 0) return Promise.resolve(true);
+      remember(this.waitTimes, performance.now());
       return new Promise((resolve) => {
         const timer = setTimeout(() => { this.waiting = null; resolve(false); }, milliseconds);
         this.waiting = () => { clearTimeout(timer); this.waiting = null; resolve(true); };
@@ -200,6 +217,7 @@
     pressKey(code) {
       if (this.ended_) return;
       this.keys.push(code);
+      remember(this.keyTimes, performance.now());
       if (this.waiting) this.waiting();
     }
 
@@ -232,10 +250,15 @@
     toggleBlink() {
       this.blinkOn = !this.blinkOn;
       if (this.mode !== 'text') return;
+      let blinking = false;
       for (let i = 0; i < columns * rows; ++i) {
-        if (this.cells[2 * i + 1] & 0x80) { this.drawn[i] = -1; }
+        if (this.cells[2 * i + 1] & 0x80) {
+          this.drawn[i] = -1;
+          blinking = true;
+        }
       }
-      this.requestFrame();
+      // A screen without a blinking character costs nothing here.
+      if (blinking) this.requestFrame();
     }
 
     draw() {
@@ -291,12 +314,13 @@
       const width = window.innerWidth * ratio;
       const height = spareHeight * ratio;
       const outerWidth = textWidth + 2 * borderPixels;
-      const outerHeight = textHeight + 2 * borderPixels;
+      const shownRows = this.mode === 'graphics' ? graphicsShownHeight : textHeight;
+      const outerHeight = shownRows + 2 * borderPixels;
       let scale = Math.floor(Math.min(width / outerWidth, height / outerHeight));
       if (scale < 1) scale = Math.min(width / outerWidth, height / outerHeight);
       const shownWidth = textWidth * scale / ratio;
       // The graphics screen is shown at 4:3, in the text screen's width.
-      const shownHeight = (this.mode === 'graphics' ? graphicsWidth * 3 / 4 : textHeight) * scale / ratio;
+      const shownHeight = shownRows * scale / ratio;
       this.canvas.style.width = `${shownWidth}px`;
       this.canvas.style.height = `${shownHeight}px`;
       this.frame.style.padding = `${borderPixels * scale / ratio}px`;

@@ -8,12 +8,13 @@
 // (scripts/test runs it in its web stage, with playwright-core installed beside it.)
 
 const assert = require('node:assert/strict');
-const { spawn, execFileSync } = require('node:child_process');
+const { spawnSync, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { test, before, after } = require('node:test');
-const { chromium } = require('playwright-core');
+const { serveSite, launchChromium, openContext, waitIdle } = require('./page_support.js');
 
 function option(name) {
   const at = process.argv.indexOf(`--${name}`);
@@ -23,24 +24,14 @@ function option(name) {
 const site = option('site');
 const native = option('native');
 const data = option('data');
-const server = path.join(__dirname, '../../../console/web/serve.py');
 
 let browser;
 let origin;
 let serving;
 
 before(async () => {
-  serving = spawn('python3', [server, site, '--port', '0', '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  origin = await new Promise((resolve, reject) => {
-    serving.stdout.once('data', (line) => {
-      const found = /http:\/\/[0-9.:]+\//.exec(String(line));
-      if (found) resolve(found[0]); else reject(new Error(`no address from the server: ${line}`));
-    });
-    serving.once('exit', (code) => reject(new Error(`the server ended (${code})`)));
-  });
-  // The sandbox cannot start as root; elsewhere it stays on.
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+  ({ serving, origin } = await serveSite(site));
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -58,26 +49,16 @@ function freshFolder(program) {
   return folder;
 }
 
-// The screens of a key script on the native libraries, and the folder it worked in.
-function runNative(program, args, keys) {
+// The screens of a key script on the native libraries, and the folder it worked in;
+// `picture`: where to draw the last screen as the page should show it.
+function runNative(program, args, keys, picture = null) {
   const folder = freshFolder(program);
-  const out = execFileSync(native, [program, folder, ...args, '--', ...keys], { maxBuffer: 1 << 30 });
+  const options = picture ? [`--picture=${picture}`] : [];
+  const out = execFileSync(native, [...options, program, folder, ...args, '--', ...keys], { maxBuffer: 1 << 30 });
   return { ...JSON.parse(out), folder };
 }
 
-async function openPage(query = '', viewport = { width: 1000, height: 700 }, scale = 1) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: scale });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  return { context, page };
-}
-
-async function waitIdle(page) {
-  await page.waitForFunction(() => window.screenIdle && window.screenIdle(), null, { timeout: 60000 });
-  // One more frame, so what the canvas shows is what was presented.
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
+const openPage = (query, viewport, scale) => openContext(browser, viewport, scale);
 
 async function pageScreen(page) {
   return page.evaluate(() => ({
@@ -146,7 +127,7 @@ const dendraScripts = [
   { name: 'one pattern at pace 1', query: '?pace=1', args: ['--pace=1'], keys: ['a', '8', 'a', '2', 'a', 'a', 'a'] },
   { name: 'the analysis screens', keys: [...trained, '4', '1', 'a', '2', 'a', '3', 'a', '4', '3', 'a', 'a', '5', '2', 'a', 'a',
                                          '6', '1', '1', 'a', 'a', '7', '2', '2', 'a', 'a', 'Escape'] },
-  { name: 'the quiz', keys: [...trained, '3', '1', 'a', '2', 'a', '7', 'a', 'Escape', 'a'] },
+  { name: 'the quiz, then weight file 0 loaded', keys: [...trained, '3', 'a', '7', '0', 'a'] },
   { name: 'a graph and back', keys: [...trained, '5', '1', 'a', '5', 'a', 'Escape'] },
   { name: 'no graphics screen', query: '?graphics=none', args: ['--graphics=none'], keys: [...trained, '5', 'a'] },
 ];
@@ -183,7 +164,7 @@ const kemtabScripts = [
   { name: 'start on an unknown symbol', query: '?symbol=qq', args: ['qq'], keys: [] },
   { name: 'F1 to F4 stacked and closed', keys: ['F1', 'F2', 'F3', 'F4', 'F4', 'F3', 'F2', 'F1', 'F1', 'F2', 'F10', 'Escape'] },
   { name: 'Alt+digit as F-keys', keys: ['Alt+1', 'Alt+2', 'Alt+0'], nativeKeys: ['F1', 'F2', 'F10'] },
-  { name: 'F5 prints and the page stays', keys: ['F5', 'ArrowDown'] },
+  { name: 'F5 prints and the page stays', keys: ['F5', 'a', 'ArrowDown', 'F5', 'Escape'] },
 ];
 
 for (const script of kemtabScripts) {
@@ -250,19 +231,108 @@ test('kemtab: every arrow from every element moves as natively', async () => {
   assertSameScreens(nativeRun, screens, keys);
 });
 
+// --- pixels ------------------------------------------------------------------------
+
+// A PNG as Chromium writes its screenshots (8-bit RGB or RGBA, not interlaced) as RGB.
+function decodePng(buffer) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, '8-bit PNG');
+      assert.equal(body[12], 0, 'not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = (value + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, 3 * i, channels * i, channels * i + 3);
+  return { width, height, rgb };
+}
+
+function readPpm(file) {
+  const bytes = fs.readFileSync(file);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(bytes.toString('latin1', 0, 32));
+  return { width: Number(header[1]), height: Number(header[2]), rgb: bytes.subarray(header[0].length) };
+}
+
+function pixelDifference(expected, shot) {
+  if (expected.width !== shot.width || expected.height !== shot.height) {
+    return `${shot.width} x ${shot.height} pixels, not ${expected.width} x ${expected.height}`;
+  }
+  for (let i = 0; i < expected.width * expected.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (expected.rgb[3 * i + c] !== shot.rgb[3 * i + c]) {
+        return `pixel (${i % expected.width}, ${Math.floor(i / expected.width)}) differs`;
+      }
+    }
+  }
+  return null;
+}
+
+for (const shot of [{ name: 'the main menu', keys: menu }, { name: 'a graph', keys: [...trained, '5', '1'] }]) {
+  test(`a screenshot of ${shot.name} is the picture drawn from the native screen with the page's font`, async () => {
+    const picture = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-picture-')), 'expected.ppm');
+    runNative('dendra', [], shot.keys, picture);
+    const expected = readPpm(picture);
+    const { context, page } = await runPage('dendra', '', shot.keys);
+    // A blinking character may be hidden at the moment of the shot: a few tries.
+    let difference = null;
+    for (let attempt = 0; attempt < 4; ++attempt) {
+      difference = pixelDifference(expected, decodePng(await page.locator('#screen').screenshot()));
+      if (difference === null) break;
+      await page.waitForTimeout(120);
+    }
+    await context.close();
+    assert.equal(difference, null);
+  });
+}
+
 // --- the page itself ---------------------------------------------------------------
 
 test('a bad pace or an unknown setting: the command line\'s message in the page, no program', async () => {
-  for (const query of ['?pace=0', '?pace=fast', '?colour=red']) {
+  for (const [query, argument] of [['?pace=0', '--pace=0'], ['?pace=fast', '--pace=fast'], ['?colour=red', '--colour=red']]) {
     const { context, page } = await openPage();
     await page.goto(`${origin}dendra.html${query}`);
     await page.waitForFunction(() => document.getElementById('message').textContent.includes('ended'));
-    const message = await page.evaluate(() => document.getElementById('message').textContent);
-    const expected = execFileSync(native, ['dendra', os.tmpdir(), ...(query.startsWith('?colour') ? ['--colour=red'] : [`--pace=${query.slice(6)}`]), '--'],
-                                  { stdio: ['ignore', 'pipe', 'pipe'] }).toString();
-    assert.equal(expected, '', 'the native run prints its message on the error output only');
-    assert.match(message, query.startsWith('?colour') ? /dendra: .*colour/ : /dendra: .*pace/);
-    assert.equal((await page.evaluate(() => window.screenText()))[12].trim(), '', 'no screen drawn');
+    const message = await page.evaluate(() => document.getElementById('message').firstChild.textContent);
+    const nativeRun = spawnSync(native, ['dendra', os.tmpdir(), argument, '--']);
+    assert.equal(nativeRun.status, 2);
+    assert.equal(message, String(nativeRun.stderr).split('\n')[0]);
+    assert.equal((await page.evaluate(() => window.screenText())).join('').trim(), '', 'no screen drawn');
     await context.close();
   }
 });
@@ -310,8 +380,10 @@ test('resize and zoom keep the screen whole and in whole pixels', async () => {
       return { right: rect.right, bottom: rect.bottom, width: canvas.width, ratio: window.devicePixelRatio };
     });
     assert.ok(box.right <= width && box.bottom <= height, `the screen fits ${width} x ${height}`);
+    // CSS pixels are rounded to 1/64: a whole multiple lands within that of it.
     const devicePixels = box.width * box.ratio;
-    if (devicePixels >= 640) assert.equal(devicePixels % 640, 0, `${devicePixels} device pixels for 640`);
+    const multiple = Math.round(devicePixels / 640);
+    if (devicePixels >= 640) assert.ok(Math.abs(devicePixels - 640 * multiple) < 0.1, `${devicePixels} device pixels for 640`);
     await context.close();
   }
 });
@@ -323,7 +395,7 @@ test('F5, F1 and F10 stay with the program while the screen has the focus', asyn
   page.on('framenavigated', () => { reloaded = true; });
   await page.focus('#screen');
   await waitIdle(page);
-  for (const key of ['F1', 'F10', 'F5']) {
+  for (const key of ['F1', 'F10', 'F5', 'a']) {
     await page.keyboard.press(key);
     await waitIdle(page);
   }

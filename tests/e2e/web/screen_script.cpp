@@ -5,13 +5,18 @@
 // terminal shows it), the attribute bytes, and the graphics screen's pixels when that
 // was up.
 //
-//   web_screen_script dendra FOLDER [--pace=N] -- KEY...
-//   web_screen_script kemtab FOLDER [SYMBOL] -- KEY...
-// FOLDER is the working folder (kemtab: holding element.dat and kemtab.bsv). Keys are
+//   web_screen_script [--picture=FILE] dendra FOLDER [--pace=N] -- KEY...
+//   web_screen_script [--picture=FILE] kemtab FOLDER [SYMBOL] -- KEY...
+// --picture writes the last screen as the page draws it at one screen pixel per pixel,
+// with the page's font and colours, blinking characters shown (a PPM image).
+// FOLDER is the working folder (kemtab: holding element.dat and kemtab.bsv). The JSON
+// has the times too (milliseconds from the start): "keyTimes" as each key was given,
+// "endTime" when the program waited past the script's end. Keys are
 // named as the browser names them: "a", "Enter", "Escape", "ArrowUp", "F1" ... "F10".
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -26,6 +31,7 @@
 #include "console/printer/printer.h"
 #include "console/scripted_device.h"
 #include "console/terminal/glyph_font.h"
+#include "console/web/web_font.h"
 #include "tutor/command_line.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
@@ -73,7 +79,11 @@ class WaitingKeyboard : public console::Device {
   bool keyWaiting() override { return !released_.empty(); }
   bool waitForInput(std::chrono::milliseconds) override {
     if (released_.empty()) {
-      if (keys_.empty()) throw console::ScriptExhausted("end of the key script");
+      if (keys_.empty()) {
+        endTime_ = sinceStart();
+        throw console::ScriptExhausted("end of the key script");
+      }
+      keyTimes_.push_back(sinceStart());
       screens_.push_back(screenJson());
       released_ = keys_.front();
       keys_.pop_front();
@@ -87,8 +97,12 @@ class WaitingKeyboard : public console::Device {
 
   // What the user sees now.
   std::string screenJson() const;
+  // The same as the page's pixels: red, green, blue rows.
+  bool writePicture(const std::string& path) const;
   // The screens shown as each key was given.
   const std::vector<std::string>& screens() const { return screens_; }
+  const std::vector<double>& keyTimes() const { return keyTimes_; }
+  double endTime() const { return endTime_; }
 
  private:
   std::deque<Key> keys_;
@@ -97,6 +111,13 @@ class WaitingKeyboard : public console::Device {
   console::GraphicsScreen graphics_;
   bool graphicsShown_ = false;
   std::vector<std::string> screens_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::vector<double> keyTimes_;
+  double endTime_ = 0;
+
+  double sinceStart() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  }
 };
 
 std::string jsonString(const std::string& utf8) {
@@ -152,12 +173,52 @@ std::string WaitingKeyboard::screenJson() const {
   return out + "}";
 }
 
+bool WaitingKeyboard::writePicture(const std::string& path) const {
+  using console::webGlyphHeight;
+  using console::webGlyphWidth;
+  const int width = console::TextScreen::columns * webGlyphWidth;
+  const int height = graphicsShown_ ? console::webGraphicsRows : console::TextScreen::rows * webGlyphHeight;
+  std::string pixels;
+  pixels.reserve(static_cast<std::size_t>(width * height * 3));
+  const auto put = [&pixels](const console::WebColour& colour) {
+    for (const std::uint8_t part : colour) pixels += static_cast<char>(part);
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (graphicsShown_) {
+        const int pixelRow = console::webGraphicsSourceRow(y);
+        const int row = pixelRow / 8 + 1;
+        const int column = x / 8 + 1;
+        const std::optional<std::uint8_t> text = graphics_.text(row, column);
+        const std::uint8_t bits =
+            text ? console::glyphRows(*text)[static_cast<std::size_t>(pixelRow % 8)] : graphics_.cellLine(row, column, pixelRow % 8);
+        put(console::webPalette[(bits >> (7 - x % 8)) & 1 ? 15 : 0]);
+      } else {
+        const int row = y / webGlyphHeight + 1;
+        const int column = x / webGlyphWidth + 1;
+        const std::uint8_t attribute = text_.attribute(row, column);
+        const std::uint8_t bits = console::webGlyph(text_.character(row, column))[static_cast<std::size_t>(y % webGlyphHeight)];
+        put(console::webPalette[(bits >> (7 - x % webGlyphWidth)) & 1 ? attribute & 15 : (attribute >> 4) & 7]);
+      }
+    }
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+  const bool written = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+  return std::fclose(file) == 0 && written;
+}
+
 namespace {
 
 void printScreens(const WaitingKeyboard& device, const std::string& ending) {
   std::string out = "{\"ending\": " + jsonString(ending) + ",\n\"screens\": [\n";
   for (const std::string& screen : device.screens()) out += screen + ",\n";
-  out += device.screenJson() + "]}\n";
+  out += device.screenJson() + "],\n\"keyTimes\": [";
+  for (std::size_t i = 0; i < device.keyTimes().size(); ++i) {
+    out += (i > 0 ? "," : "") + std::to_string(device.keyTimes()[i]);
+  }
+  out += "],\n\"endTime\": " + std::to_string(device.endTime()) + "}\n";
   std::fputs(out.c_str(), stdout);
 }
 
@@ -169,6 +230,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string picture;
+  if (argc > 1 && std::string(argv[1]).starts_with("--picture=")) {
+    picture = std::string(argv[1]).substr(10);
+    ++argv;
+    --argc;
+  }
   if (argc < 4) return usage();
   const std::string program = argv[1];
   if (::chdir(argv[2]) != 0) {
@@ -221,5 +288,9 @@ int main(int argc, char** argv) {
     ending = std::string("failure: ") + failure.what();
   }
   printScreens(device, ending);
+  if (!picture.empty() && !device.writePicture(picture)) {
+    std::perror(picture.c_str());
+    return 1;
+  }
   return 0;
 }
