@@ -9,12 +9,13 @@
 // DIR of --build is a native build: its dendra, kemtab and kemtab-data.
 
 const assert = require('node:assert/strict');
-const { spawn, execFileSync, spawnSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const { chromium } = require('playwright-core');
+const { serveSite, launchChromium, waitIdle } = require('./page_support');
 
 function option(name) {
   const at = process.argv.indexOf(`--${name}`);
@@ -26,25 +27,17 @@ const build = option('build');
 const nativeDendra = path.join(build, 'tutor/dendra');
 const nativeKemtab = path.join(build, 'chart/kemtab');
 const kemtabData = path.join(build, 'kemtab-data');
-const server = path.join(__dirname, '../../../console/web/serve.py');
 
 let browser;
 let origin;
 let serving;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'classroom-test-'));
-// The sandbox cannot start as root; elsewhere it stays on.
+// For the persistent profiles; the sandbox cannot start as root, elsewhere it stays on.
 const browserArgs = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 
 before(async () => {
-  serving = spawn('python3', [server, site, '--port', '0', '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  origin = await new Promise((resolve, reject) => {
-    serving.stdout.once('data', (line) => {
-      const found = /http:\/\/[0-9.:]+\//.exec(String(line));
-      if (found) resolve(found[0]); else reject(new Error(`no address from the server: ${line}`));
-    });
-    serving.once('exit', (code) => reject(new Error(`the server ended (${code})`)));
-  });
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
+  ({ serving, origin } = await serveSite(site));
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -73,10 +66,6 @@ async function waitForText(page, text, timeout = 30000) {
                              { timeout }).catch(async (error) => {
     throw new Error(`"${text}" never showed; the screen:\n${await screenText(page)}\n${error.message}`);
   });
-}
-
-async function waitIdle(page) {
-  await page.waitForFunction(() => window.screenIdle && window.screenIdle(), null, { timeout: 60000 });
 }
 
 async function press(page, ...keys) {
@@ -162,7 +151,11 @@ async function nativeRun(command, steps, cwd) {
   tmux(socket, 'new-session', '-d', '-x', '80', '-y', '25', '-c', cwd, command);
   try {
     for (const step of steps) {
-      if (step.wait) await waitForPane(socket, step.wait);
+      if (step.wait) {
+        await waitForPane(socket, step.wait);
+        // A menu empties the keys typed ahead as it starts to wait: a key is sent once it waits.
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
       if (step.capture) step.capture(tmux(socket, 'capture-pane', '-p').stdout);
       if (step.keys) tmux(socket, 'send-keys', ...step.keys);
       if (step.sleep) await new Promise((resolve) => setTimeout(resolve, step.sleep));
@@ -251,53 +244,122 @@ test('storage refused: dendra still runs and the page says nothing will be kept'
 
 test('a reload at any moment of a training and saving loop leaves a whole folder (100 reloads)', async () => {
   const { context, page } = await newPage();
-  // Every folder the storage took, as the test's record of what was ever on disk.
-  const committed = new Set();
-  await page.exposeFunction('noteStored', (status, weights) => committed.add(`${status}\n${weights}`));
+  // The states a reload may bring back: STATUS and WEIGHTS whenever the program waits for a
+  // key (no save is under way then), and the new set of a save whose journal stands, which
+  // the next start finishes. Kept in the tab's session storage, which a reload keeps, as
+  // short digests.
   await page.addInitScript(() => {
-    const put = IDBObjectStore.prototype.put;
-    IDBObjectStore.prototype.put = function (value, ...rest) {
-      const request = put.call(this, value, ...rest);
-      if (value && value.files) {
-        const text = (bytes) => (bytes ? new TextDecoder().decode(bytes) : '');
-        const files = value.files;
-        const temporary = (name) => Object.keys(files).find((file) => file.startsWith(`.dendra-new-${name}-`));
-        this.transaction.addEventListener('complete', () => {
-          window.noteStored(text(files.STATUS), text(files.WEIGHTS));
-          // A set in its journal: what recovery finishes it as.
-          if (files['.dendra-journal'] && temporary('STATUS') && temporary('WEIGHTS')) {
-            window.noteStored(text(files[temporary('STATUS')]), text(files[temporary('WEIGHTS')]));
-          }
-        });
-      }
-      return request;
+    window.stateDigest = (text) => {
+      let hash = 2166136261;
+      for (let i = 0; i < text.length; ++i) hash = Math.imul(hash ^ text.charCodeAt(i), 16777619) >>> 0;
+      return `${hash.toString(16)}:${text.length}`;
     };
+    window.noteWhole = (status, weights) => {
+      sessionStorage.setItem('whole', `${sessionStorage.getItem('whole') || ''}${window.stateDigest(`${status}\n${weights}`)},`);
+    };
+    // A start must not vouch for what it found: a wait counts only after the program has
+    // taken a key.
+    let keysTaken = 0;
+    const note = (journalled) => {
+      const FS = window.Module && window.Module.FS;
+      if (!FS || (!journalled && keysTaken === 0)) return;
+      const names = FS.readdir('/dendra');
+      const text = (name) => (name && names.includes(name) ? new TextDecoder().decode(FS.readFile(`/dendra/${name}`)) : '');
+      const temporary = (name) => names.find((file) => file.startsWith(`.dendra-new-${name}-`));
+      if (!journalled) {
+        if (names.includes('STATUS')) window.noteWhole(text('STATUS'), text('WEIGHTS'));
+      } else if (names.includes('.dendra-journal') && temporary('STATUS') && temporary('WEIGHTS')) {
+        window.noteWhole(text(temporary('STATUS')), text(temporary('WEIGHTS')));
+      }
+    };
+    let startProgram;
+    Object.defineProperty(window, 'startProgram', {
+      configurable: true,
+      set(value) { startProgram = value; },
+      get() {
+        return (program, data, hooks = {}) => {
+          if (hooks.pageStorage) {
+            const storageSynced = hooks.pageStorage.synced;
+            hooks.pageStorage.synced = async () => {
+              note(true);
+              // Now and then the reload comes while the browser is storing the folder.
+              if (window.reloadInSaves && Math.random() < 0.15) setTimeout(() => window.location.reload(), Math.random() * 3);
+              return storageSynced();
+            };
+          }
+          const started = startProgram(program, data, hooks);
+          const host = window.screenHost;
+          const takeKey = host.takeKey.bind(host);
+          host.takeKey = () => {
+            const key = takeKey();
+            if (key >= 0) ++keysTaken;
+            return key;
+          };
+          const waitForKey = host.waitForKey.bind(host);
+          host.waitForKey = (milliseconds) => {
+            note(false);
+            return waitForKey(milliseconds);
+          };
+          return started;
+        };
+      },
+    });
   });
   let seed = 12345;
   const random = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
   for (let round = 0; round < 100; ++round) {
-    await openDendra(page);
+    // A reload of the page's own may come at any time: the next start is waited for.
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        await page.evaluate(() => { window.reloadInSaves = false; }).catch(() => {});
+        await page.goto(`${origin}dendra.html`);
+        await page.waitForFunction(() => window.screenText && window.screenText().join('\n').includes('Version 1.0'),
+                                   null, { timeout: 30000 });
+        break;
+      } catch (error) {
+        if (attempt === 3 || !/interrupted|context was destroyed|navigat/i.test(error.message)) throw error;
+      }
+    }
     // Start-up has run the recovery; the folder as dendra now sees it.
     const seen = await page.evaluate(() => {
+      // (Read at the version screen, before any key.)
       const FS = window.Module.FS;
       const text = (name) => new TextDecoder().decode(FS.readFile(`/dendra/${name}`));
       const history = ['GRAPHS1', 'GRAPHS2', 'GRAPHS3', 'GRAPHS4', 'ERRFUNC'].map((name) => text(name).split('\r\n').length - 1);
-      return { status: text('STATUS'), weights: text('WEIGHTS'), history };
+      const digest = window.stateDigest(`${text('STATUS')}\n${text('WEIGHTS')}`);
+      const known = (sessionStorage.getItem('whole') || '').split(',').includes(digest);
+      // The state found counts as whole for the rounds after, as the program goes on from it.
+      window.noteWhole(text('STATUS'), text('WEIGHTS'));
+      return { status: text('STATUS'), weights: text('WEIGHTS'), history, known };
     });
-    assert.ok(committed.has(`${seen.status}\n${seen.weights}`), `round ${round}: STATUS and WEIGHTS of no one save:\n${seen.status}`);
+    if (round > 0) assert.ok(seen.known, `round ${round}: STATUS and WEIGHTS of no one save:\n${seen.status}`);
     const cycle = Number(seen.status.split(',')[1]);
     assert.deepEqual(seen.history, Array(5).fill(Math.min(Math.max(cycle, 0), 1000)), `round ${round}: history against ${seen.status}`);
     // Train and save at random moments, and reload in the middle of it.
     const deadline = Date.now() + 50 + random(400);
-    await page.keyboard.press('a');
-    while (Date.now() < deadline) {
-      await page.keyboard.press('2');
-      await page.waitForTimeout(random(120));
+    await page.evaluate(() => { window.reloadInSaves = true; });
+    await page.focus('#screen');
+    try {
       await page.keyboard.press('a');
-      await page.waitForTimeout(random(20));
+      while (Date.now() < deadline) {
+        // A training run and its save (STATUS with WEIGHTS), or new random weights (all
+        // seven files as one set), so that saves never run out at the cycle limit.
+        if (random(3) === 0) {
+          await page.keyboard.press('9');
+        } else {
+          await page.keyboard.press('2');
+          await page.waitForTimeout(random(120));
+        }
+        await page.keyboard.press('a');
+        await page.waitForTimeout(random(20));
+      }
+    } catch (error) {
+      // The page reloaded itself in a save.
+      if (!/context was destroyed|navigat/i.test(error.message)) throw error;
     }
   }
-  assert.ok(committed.size > 20, `only ${committed.size} different saves were made`);
+  const states = await page.evaluate(() => new Set(sessionStorage.getItem('whole').split(',')).size);
+  assert.ok(states > 50, `only ${states} different saves were made`);
   await context.close();
 });
 
