@@ -15,15 +15,10 @@ const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const { chromium } = require('playwright-core');
-const { serveSite, launchChromium, waitIdle } = require('./page_support');
+const { serveSite, launchChromium, waitIdle, commandOption } = require('./page_support');
 
-function option(name) {
-  const at = process.argv.indexOf(`--${name}`);
-  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`classroom_test.js needs --${name}`);
-  return path.resolve(process.argv[at + 1]);
-}
-const site = option('site');
-const build = option('build');
+const site = commandOption('classroom_test.js', 'site', { isPath: true });
+const build = commandOption('classroom_test.js', 'build', { isPath: true });
 const nativeDendra = path.join(build, 'tutor/dendra');
 const nativeKemtab = path.join(build, 'chart/kemtab');
 const kemtabData = path.join(build, 'kemtab-data');

@@ -43,4 +43,15 @@ async function waitIdle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
-module.exports = { serveSite, launchChromium, openContext, waitIdle };
+// The value after --NAME on the command line (a path made absolute when `isPath`), else
+// `fallback`; without either the script stops, naming what it needs.
+function commandOption(script, name, { fallback, isPath = false } = {}) {
+  const at = process.argv.indexOf(`--${name}`);
+  if (at < 0 || at + 1 >= process.argv.length) {
+    if (fallback !== undefined) return fallback;
+    throw new Error(`${script} needs --${name}`);
+  }
+  return isPath ? path.resolve(process.argv[at + 1]) : process.argv[at + 1];
+}
+
+module.exports = { serveSite, launchChromium, openContext, waitIdle, commandOption };
