@@ -312,7 +312,9 @@ test('a reload at any moment of a training and saving loop leaves a whole folder
                                    null, { timeout: 30000 });
         break;
       } catch (error) {
-        if (attempt === 3 || !/interrupted|context was destroyed|navigat/i.test(error.message)) throw error;
+        // A reload the page began itself may still be on its way.
+        if (attempt === 10 || !/interrupted|context was destroyed|navigat/i.test(error.message)) throw error;
+        await page.waitForTimeout(200);
       }
     }
     // Start-up has run the recovery; the folder as dendra now sees it.
