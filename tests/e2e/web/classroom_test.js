@@ -302,21 +302,24 @@ test('a reload at any moment of a training and saving loop leaves a whole folder
   });
   let seed = 12345;
   const random = (n) => { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; };
-  for (let round = 0; round < 100; ++round) {
-    // A reload of the page's own may come at any time: the next start is waited for.
+  // A reload of the page's own may come at any time: the next start is waited for.
+  const startAgain = async () => {
     for (let attempt = 0; ; ++attempt) {
       try {
         await page.evaluate(() => { window.reloadInSaves = false; }).catch(() => {});
         await page.goto(`${origin}dendra.html`);
         await page.waitForFunction(() => window.screenText && window.screenText().join('\n').includes('Version 1.0'),
                                    null, { timeout: 30000 });
-        break;
+        return;
       } catch (error) {
         // A reload the page began itself may still be on its way.
         if (attempt === 10 || !/interrupted|context was destroyed|navigat/i.test(error.message)) throw error;
         await page.waitForTimeout(200);
       }
     }
+  };
+  for (let round = 0; round < 100; ++round) {
+    await startAgain();
     // Start-up has run the recovery; the folder as dendra now sees it.
     const seen = await page.evaluate(() => {
       // (Read at the version screen, before any key.)
@@ -355,6 +358,7 @@ test('a reload at any moment of a training and saving loop leaves a whole folder
       if (!/context was destroyed|navigat/i.test(error.message)) throw error;
     }
   }
+  await startAgain();
   const states = await page.evaluate(() => new Set(sessionStorage.getItem('whole').split(',')).size);
   assert.ok(states > 50, `only ${states} different saves were made`);
   await context.close();
