@@ -14,7 +14,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { serveSite, launchChromium, openContext, waitIdle, commandOption } =
+const { serveSite, launchChromium, openContext, waitIdle, commandOption, untilTrue } =
   require('../../tests/e2e/web/page_support.js');
 
 const site = commandOption('classroom_bench.js', 'site', { isPath: true });
@@ -91,10 +91,15 @@ async function main() {
         await page.goto(`${origin}dendra.html`);
         await untilVersion(page);
         const first = performance.now() - started;
-        await page.waitForFunction(async () => (await caches.match('dendra.wasm')) !== undefined, null, { timeout: 60000 });
+        // The offline copy whole and in charge of the page.
+        await untilTrue(page, async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return Boolean(registration && registration.active && registration.active.state === 'activated' &&
+                         navigator.serviceWorker.controller && (await caches.match('dendra.wasm')));
+        });
         await context.setOffline(true);
         started = performance.now();
-        await page.goto(`${origin}dendra.html`);
+        await page.goto(`${origin}dendra.html?dir=offline`);
         await untilVersion(page);
         const cached = performance.now() - started;
         firstMs.push(first);

@@ -15,7 +15,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const { chromium } = require('playwright-core');
-const { serveSite, launchChromium, waitIdle, commandOption } = require('./page_support');
+const { serveSite, launchChromium, waitIdle, commandOption, untilTrue } = require('./page_support');
 
 const site = commandOption('classroom_test.js', 'site', { isPath: true });
 const build = commandOption('classroom_test.js', 'build', { isPath: true });
@@ -620,9 +620,13 @@ test('after one visit both programs start with no network, and the site is insta
   try {
     const { page } = await newPage({}, context);
     await page.goto(`${origin}index.html`);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
-      (await (await caches.open((await caches.keys())[0])).keys()).length > 10);
+    // The offline copy whole and in charge of the page.
+    await untilTrue(page, async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return Boolean(registration && registration.active && registration.active.state === 'activated' &&
+                     navigator.serviceWorker.controller && (await caches.match('dendra.wasm')) &&
+                     (await caches.match('kemtab.wasm')));
+    });
     const session = await context.newCDPSession(page);
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, [], 'installable');
@@ -641,3 +645,46 @@ test('after one visit both programs start with no network, and the site is insta
   }
 });
 
+
+test('a new version of the site replaces the kept one at the next visit, and the folders stay', async () => {
+  const copy = path.join(scratch, 'published');
+  fs.cpSync(site, copy, { recursive: true });
+  const published = await serveSite(copy);
+  const { context, page } = await newPage();
+  try {
+    const address = published.origin;
+    await page.goto(`${address}folders.html`);
+    await page.fill('#new-folder-name', 'kept');
+    await page.click('#make-folder button');
+    await page.waitForSelector('tr[data-folder="kept"]');
+    const active = async (name) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return Boolean(registration && registration.active && registration.active.state === 'activated' &&
+                     (name === null || (names.length === 1 && names[0] === name)) &&
+                     (await caches.match('kemtab.wasm')));
+    };
+    await untilTrue(page, active, null);
+
+    // Published: a changed page, and the worker the build writes for it, later than the
+    // first visit (the server's dates count whole seconds).
+    fs.writeFileSync(path.join(copy, 'index.html'),
+                     fs.readFileSync(path.join(copy, 'index.html'), 'utf8').replace('</h1>', '</h1><p id="new-version">new</p>'));
+    const worker = path.join(copy, 'service-worker.js');
+    fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const version = '[0-9a-f]+';/, "const version = 'published';"));
+    const later = Date.now() / 1000 + 60;
+    for (const file of [worker, path.join(copy, 'index.html')]) fs.utimesSync(file, later, later);
+
+    await page.goto(`${address}index.html`);
+    assert.equal(await page.$('#new-version'), null, 'this visit still shows the kept version');
+    await untilTrue(page, active, 'dendra-kemtab-published');
+    await page.goto(`${address}index.html`);
+    assert.equal(await page.textContent('#new-version'), 'new', 'the next visit shows the new version');
+    await page.goto(`${address}folders.html`);
+    await page.waitForSelector('tr[data-folder="kept"]');
+    assert.deepEqual(await storedFolder(page, 'kept'), {}, 'the folder stays');
+  } finally {
+    await context.close();
+    published.serving.kill();
+  }
+});
