@@ -9,10 +9,15 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libx
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
                xterm xvfb x11-apps xfonts-base)
 
-# The browser build and its tests: Debian's emscripten, a static server, Chromium. node
-# and npm come with emscripten, unless the machine has its own.
+# The browser build and its tests: Debian's emscripten (node comes with it), a static
+# server, Chromium; npm for the tests' playwright-core, unless the machine has its own.
 WEB_PACKAGES=(emscripten python3)
 WEB_TEST_PACKAGES=(chromium)
+
+install_web_test_tools() {
+  install_missing "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+  command -v npm >/dev/null || install_missing npm
+}
 
 install_missing() {
   local missing=()

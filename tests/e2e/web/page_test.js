@@ -337,6 +337,31 @@ test('a bad pace or an unknown setting: the command line\'s message in the page,
   }
 });
 
+test('no setting of the page reaches a folder or a printer outside the page', async () => {
+  for (const [program, query, expected] of [
+    ['dendra', '?dir=/tmp', 'dendra: the page keeps its files itself; it takes no --dir'],
+    ['kemtab', '?print-to=/tmp/report.txt', 'kemtab: the page keeps F5\'s reports itself; it takes no printer'],
+    ['kemtab', '?printer=lp', 'kemtab: the page keeps F5\'s reports itself; it takes no printer'],
+  ]) {
+    const { context, page } = await openPage();
+    await page.goto(`${origin}${program}.html${query}`);
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('ended'));
+    assert.equal(await page.evaluate(() => document.getElementById('message').firstChild.textContent), expected);
+    await context.close();
+  }
+});
+
+test('kemtab in the page reads the very bytes the native build made', async () => {
+  const { context, page } = await openPage();
+  await page.goto(`${origin}kemtab.html`);
+  await waitIdle(page);
+  for (const name of ['element.dat', 'kemtab.bsv']) {
+    const bytes = await page.evaluate((file) => Array.from(window.Module.FS.readFile(`/kemtab/${file}`)), name);
+    assert.ok(Buffer.from(bytes).equals(fs.readFileSync(path.join(data, name))), name);
+  }
+  await context.close();
+});
+
 test('a page without WebAssembly says so', async () => {
   const { context, page } = await openPage();
   await page.addInitScript(() => { delete window.WebAssembly; });
