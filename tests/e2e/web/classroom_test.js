@@ -537,7 +537,8 @@ async function assertWholeScreenVisible(page, what) {
 
 test('on a touch screen the key strip shows, its taps are keys, and the whole screen stays in view', async () => {
   const { context, page } = await newPage({ viewport: { width: 810, height: 1080 }, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
-  await page.goto(`${origin}dendra.html`);
+  // Paced, so that the tap that stops the run comes before any truth cycle could end it.
+  await page.goto(`${origin}dendra.html?pace=20`);
   await waitForText(page, 'Version 1.0');
   assert.equal(await page.isVisible('#key-strip'), true, 'shown on a touch screen');
   await assertWholeScreenVisible(page, 'portrait');
