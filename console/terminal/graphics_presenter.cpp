@@ -1,0 +1,120 @@
+#include "console/terminal/graphics_presenter.h"
+
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <optional>
+
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+// How long start-up waits for each round of the terminal's answers about graphics.
+constexpr std::chrono::milliseconds graphicsPatience{100};
+
+std::string cursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+void GraphicsPresenter::detect(GraphicsMode requested, const Known& known, int inputFd, std::string& typed) {
+  GraphicsFacts facts;
+  facts.colour = known.colour;
+  facts.utf8 = known.utf8;
+  facts.linuxConsole = known.linuxConsole;
+  sixelForced_ = requested == GraphicsMode::sixel;
+  if (facts.colour && (requested == GraphicsMode::automatic || sixelForced_)) {
+    const TerminalReport report =
+        queryTerminal(inputFd, outputFd_, sixelForced_, windowCell(), known.lines, graphicsPatience, typed);
+    reportedCell_ = report.cell;
+    sixelLimit_ = report.sixelLimit;
+    scrollsAtBottom_ = report.scrollsAtBottom.value_or(true);
+    facts.sixelUsable = report.listsSixel && cellPixels().known();
+  }
+  // The Linux console's font says which blocks it has; its usual font in the kernel has halves.
+  if (facts.linuxConsole) facts.blocks = consoleFontBlocks(outputFd_).value_or(BlockSet::halves);
+  graphics_ = chooseGraphics(requested, facts);
+  blocks_ = facts.blocks;
+  if (facts.colour) blackBackground_ = known.blackBackground;
+}
+
+PixelSize GraphicsPresenter::windowCell() const {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 && size.ws_xpixel > 0 &&
+      size.ws_ypixel > 0) {
+    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+  }
+  return {};
+}
+
+// From the window size when the terminal fills it in (it follows font changes), else
+// from the terminal's own report.
+PixelSize GraphicsPresenter::cellPixels() const {
+  if (const PixelSize cell = windowCell(); cell.known()) return cell;
+  if (reportedCell_.known()) return reportedCell_;
+  return sixelForced_ ? assumedCell : PixelSize{};
+}
+
+void GraphicsPresenter::present(const GraphicsScreen& screen, GraphicsSurface& surface) {
+  const PixelSize cell = cellPixels();
+  const bool withinLimit = !sixelLimit_.known() || (GraphicsScreen::columns * cell.width <= sixelLimit_.width &&
+                                                    GraphicsScreen::rows * cell.height <= sixelLimit_.height);
+  if (graphics_ == GraphicsMode::sixel && cell.known() && withinLimit) {
+    presentSixel(screen, surface, cell);
+  } else {
+    presentGlyphs(screen, surface);
+  }
+}
+
+// A cell holding a character shows it; any other cell shows its pixels in braille or
+// block characters.
+void GraphicsPresenter::presentGlyphs(const GraphicsScreen& screen, GraphicsSurface& surface) {
+  if (!glyphsValid_) surface.blank();
+  for (int row = 1; row <= GraphicsScreen::rows; ++row) {
+    for (int column = 1; column <= GraphicsScreen::columns; ++column) {
+      const std::optional<std::uint8_t> text = screen.text(row, column);
+      char32_t glyph = U' ';
+      if (text && *text != ' ' && *text != 0) {
+        glyph = cp437ToUnicode(*text);
+      } else if (graphics_ == GraphicsMode::blocks) {
+        glyph = blockGlyph(screen, row, column, blocks_);
+      } else if (const char32_t dots = brailleGlyph(screen, row, column); dots != U'\u2800') {
+        glyph = dots;
+      }
+      surface.glyph(row, column, glyph);
+    }
+  }
+  glyphsValid_ = true;
+  surface.send({});
+}
+
+// The whole 80 x 25 area as one image, sent again whenever the picture changes.
+void GraphicsPresenter::presentSixel(const GraphicsScreen& screen, GraphicsSurface& surface, PixelSize cell) {
+  const Picture picture = composePicture(screen);
+  if (pictureValid_ && picture == paintedPicture_) return;
+  // The text beneath is made blank first, in the same write as the image.
+  if (!pictureValid_) surface.blank();
+  const Placement placement = surface.placement();
+  const int width = GraphicsScreen::columns * cell.width;
+  const int height = GraphicsScreen::rows * cell.height;
+  // The cursor and its attributes are saved around the image, so the cells drawn still
+  // know them.
+  std::string frame = "\x1b" "7" + cursorTo(placement.top, placement.left);
+  frame += encoder_.encode(picture, width, height);
+  if (scrollsAtBottom_ && placement.top + GraphicsScreen::rows >= surface.lines()) {
+    // The image ended on the bottom line and the terminal scrolled: scroll back and draw
+    // the top text row again.
+    frame += blackBackground_ + "\x1b[T" + cursorTo(placement.top, placement.left);
+    frame += encoder_.encode(picture, width, height, 0, cell.height);
+  }
+  frame += "\x1b" "8";
+  surface.send(frame);
+  paintedPicture_ = picture;
+  pictureValid_ = true;
+  sixelShown_ = true;
+}
+
+}  // namespace console
