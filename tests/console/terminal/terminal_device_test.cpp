@@ -254,6 +254,18 @@ TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
   EXPECT_EQ(device_->pollKey(), Key::ordinary('q'));
 }
 
+// A terminal slower than the start-up round: its replies come while a screen waits for a
+// key, and the screen must go on waiting.
+TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  pty_->type("\x1b[?2;0;1000;1000S\x1b[6;20;10t\x1b[?64;4c\x1b[2;2R");
+  EXPECT_FALSE(device_->waitForInput(150ms));
+  EXPECT_TRUE(device_->pollKey().empty());
+  pty_->type("k");
+  ASSERT_TRUE(device_->waitForInput(2s));
+  EXPECT_EQ(device_->pollKey(), Key::ordinary('k'));
+}
+
 TEST_F(SixelTerminal, PlacementFollowsWhereTheTerminalLeavesTheCursor) {
   struct Case {
     const char* name;
