@@ -218,7 +218,8 @@ void CursesDevice::sendFrame(std::string_view after) {
   frame_.clear();
   writer_->render(frame_);
   frame_ += after;
-  if (!frame_.empty()) writeAll(outputFd_, frame_);
+  // What did not reach the terminal is not shown there: the next frame draws it all again.
+  if (!frame_.empty() && !writeAll(outputFd_, frame_)) writer_->forget();
 }
 
 void CursesDevice::paintNotice() {

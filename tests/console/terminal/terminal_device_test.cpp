@@ -6,9 +6,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/graphics.h"
@@ -314,6 +317,55 @@ TEST_F(SixelTerminal, TheChoiceCanBeForced) {
   // Listed, yet the cell size is unknown: the area cannot be covered exactly.
   open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::automatic, false);
   EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
+}
+
+// Frames large enough to fill the terminal's buffer many times over: every cell has a
+// colour pair and glyph of its own.
+std::vector<TextScreen> largeFrames() {
+  std::vector<TextScreen> frames(4);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+      for (int column = 1; column <= TextScreen::columns; ++column) {
+        const auto n = static_cast<unsigned>((row * 80 + column) * 7 + static_cast<int>(k) * 31);
+        frames[k].put(row, column, static_cast<std::uint8_t>(0xB0 + n % 48), static_cast<std::uint8_t>(n % 256));
+      }
+    }
+  }
+  return frames;
+}
+
+// What the device sends for `frames` once opened, on a terminal that reads at once.
+std::string sentForFrames(const std::vector<TextScreen>& frames) {
+  test_support::PtyPair pty(25, 80);
+  auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+  pty.take();
+  for (const TextScreen& frame : frames) device->present(frame, 0);
+  return pty.take();
+}
+
+// A descriptor inherited non-blocking and a reader that stalls: the device waits for the
+// reader as it would on a blocking descriptor, so every frame arrives whole, byte for byte
+// what a prompt reader gets, and no cell is taken for shown that never went out.
+TEST_F(DeviceOnPty, ANonBlockingTerminalWithAStalledReaderGetsEveryFrameWhole) {
+  const std::vector<TextScreen> frames = largeFrames();
+  const std::string expected = sentForFrames(frames);
+  ASSERT_GT(expected.size(), 100'000u);
+
+  open();
+  pty_->take();
+  const int flags = ::fcntl(pty_->slave(), F_GETFL);
+  ASSERT_EQ(::fcntl(pty_->slave(), F_SETFL, flags | O_NONBLOCK), 0);
+  pty_->stall(true);
+  std::thread reader([this] {
+    std::this_thread::sleep_for(300ms);
+    pty_->stall(false);
+  });
+  for (const TextScreen& frame : frames) device_->present(frame, 0);
+  reader.join();
+  const std::string sent = pty_->take();
+  EXPECT_EQ(sent.size(), expected.size());
+  EXPECT_TRUE(sent == expected) << "the frames differ from byte " << std::mismatch(sent.begin(), sent.end(), expected.begin(), expected.end()).first - sent.begin();
+  ::fcntl(pty_->slave(), F_SETFL, flags);
 }
 
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
