@@ -38,7 +38,6 @@ void GraphicsPresenter::detect(GraphicsMode requested, const Known& known, int i
   if (facts.linuxConsole) facts.blocks = consoleFontBlocks(outputFd_).value_or(BlockSet::halves);
   graphics_ = chooseGraphics(requested, facts);
   blocks_ = facts.blocks;
-  if (facts.colour) blackBackground_ = known.blackBackground;
 }
 
 PixelSize GraphicsPresenter::windowCell() const {
@@ -69,22 +68,38 @@ void GraphicsPresenter::present(const GraphicsScreen& screen, GraphicsSurface& s
   }
 }
 
-// A cell holding a character shows it; any other cell shows its pixels in braille or
-// block characters.
+// A cell holding a character shows it (a blank too: a line drawn over the text shows in
+// no cell of it, not only between its words); any other cell shows its pixels in braille
+// or block characters.
+char32_t GraphicsPresenter::cellGlyph(const GraphicsScreen& screen, int row, int column) const {
+  if (const std::optional<std::uint8_t> text = screen.text(row, column)) {
+    return *text == 0 ? U' ' : cp437ToUnicode(*text);
+  }
+  if (graphics_ == GraphicsMode::blocks) return blockGlyph(screen, row, column, blocks_);
+  const char32_t dots = brailleGlyph(screen, row, column);
+  return dots == U'\u2800' ? U' ' : dots;
+}
+
+// The bottom row of a picture drawn as cells beside its image. A line along the cell's
+// foot (the frame's bottom line) is an underscore, which every font has; braille is not in
+// every font a sixel terminal is set to.
+char32_t GraphicsPresenter::lastRowGlyph(const GraphicsScreen& screen, int column) const {
+  constexpr int row = GraphicsScreen::rows;
+  if (!screen.text(row, column)) {
+    bool footOnly = screen.cellLine(row, column, GraphicsScreen::cellSize - 1) != 0;
+    for (int line = 0; line + 1 < GraphicsScreen::cellSize && footOnly; ++line) {
+      footOnly = screen.cellLine(row, column, line) == 0;
+    }
+    if (footOnly) return U'_';
+  }
+  return cellGlyph(screen, row, column);
+}
+
 void GraphicsPresenter::presentGlyphs(const GraphicsScreen& screen, GraphicsSurface& surface) {
   if (!glyphsValid_) surface.blank();
   for (int row = 1; row <= GraphicsScreen::rows; ++row) {
     for (int column = 1; column <= GraphicsScreen::columns; ++column) {
-      const std::optional<std::uint8_t> text = screen.text(row, column);
-      char32_t glyph = U' ';
-      if (text && *text != ' ' && *text != 0) {
-        glyph = cp437ToUnicode(*text);
-      } else if (graphics_ == GraphicsMode::blocks) {
-        glyph = blockGlyph(screen, row, column, blocks_);
-      } else if (const char32_t dots = brailleGlyph(screen, row, column); dots != U'\u2800') {
-        glyph = dots;
-      }
-      surface.glyph(row, column, glyph);
+      surface.glyph(row, column, cellGlyph(screen, row, column));
     }
   }
   glyphsValid_ = true;
@@ -100,16 +115,20 @@ void GraphicsPresenter::presentSixel(const GraphicsScreen& screen, GraphicsSurfa
   const Placement placement = surface.placement();
   const int width = GraphicsScreen::columns * cell.width;
   const int height = GraphicsScreen::rows * cell.height;
+  // An image that ends on the terminal's bottom line scrolls it here, and not every
+  // terminal moves its images when asked to scroll back. Such an image stops a text row
+  // short (a whole number of bands: 24 rows of any height are) and the last row is drawn
+  // as cells, so nothing scrolls anywhere.
+  const bool lastRowAsCells = scrollsAtBottom_ && placement.top + GraphicsScreen::rows >= surface.lines();
+  if (lastRowAsCells) {
+    for (int column = 1; column <= GraphicsScreen::columns; ++column) {
+      surface.glyph(GraphicsScreen::rows, column, lastRowGlyph(screen, column));
+    }
+  }
   // The cursor and its attributes are saved around the image, so the cells drawn still
   // know them.
   std::string frame = "\x1b" "7" + cursorTo(placement.top, placement.left);
-  frame += encoder_.encode(picture, width, height);
-  if (scrollsAtBottom_ && placement.top + GraphicsScreen::rows >= surface.lines()) {
-    // The image ended on the bottom line and the terminal scrolled: scroll back and draw
-    // the top text row again.
-    frame += blackBackground_ + "\x1b[T" + cursorTo(placement.top, placement.left);
-    frame += encoder_.encode(picture, width, height, 0, cell.height);
-  }
+  frame += encoder_.encode(picture, width, height, 0, lastRowAsCells ? height - cell.height : height);
   frame += "\x1b" "8";
   surface.send(frame);
   paintedPicture_ = picture;

@@ -40,8 +40,6 @@ class GraphicsPresenter {
     bool utf8 = false;
     bool linuxConsole = false;
     int lines = 0;
-    // Sets the background to black; "" when the terminal cannot.
-    std::string blackBackground;
   };
   // Finds the way the graphics screen is shown, asking the terminal (on inputFd, already
   // raw) where that can decide it. Keys typed meanwhile are appended to `typed`.
@@ -66,6 +64,8 @@ class GraphicsPresenter {
  private:
   PixelSize windowCell() const;
   PixelSize cellPixels() const;
+  char32_t cellGlyph(const GraphicsScreen& screen, int row, int column) const;
+  char32_t lastRowGlyph(const GraphicsScreen& screen, int column) const;
   void presentGlyphs(const GraphicsScreen& screen, GraphicsSurface& surface);
   void presentSixel(const GraphicsScreen& screen, GraphicsSurface& surface, PixelSize cell);
 
@@ -76,7 +76,6 @@ class GraphicsPresenter {
   PixelSize reportedCell_;
   PixelSize sixelLimit_;
   bool scrollsAtBottom_ = true;
-  std::string blackBackground_;
   SixelEncoder encoder_;
   Picture paintedPicture_{};
   bool glyphsValid_ = false;

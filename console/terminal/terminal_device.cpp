@@ -143,7 +143,6 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     known.utf8 = utf8_;
     known.linuxConsole = type == "linux" || type.starts_with("linux-");
     known.lines = session_->lines();
-    known.blackBackground = session_->background(cursesColour(mode_, 0));
     std::string typed;
     graphics_.detect(options.graphics, known, inputFd_, typed);
     input_->typed(typed);

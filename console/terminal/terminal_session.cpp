@@ -134,12 +134,6 @@ std::vector<std::pair<std::string, Key>> TerminalSession::keySequences() const {
   return sequences;
 }
 
-std::string TerminalSession::background(int number) const {
-  if (mode_ == ColourMode::none || strings_.background.empty()) return {};
-  const char* formatted = ::tiparm(strings_.background.c_str(), number);
-  return formatted != nullptr ? std::string(formatted) : std::string();
-}
-
 int TerminalSession::lines() const { return LINES; }
 int TerminalSession::columns() const { return COLS; }
 

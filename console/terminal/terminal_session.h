@@ -36,8 +36,6 @@ class TerminalSession {
   // What drawing needs of the description.
   TerminalStrings strings() const { return strings_; }
   ColourMode colourMode() const { return mode_; }
-  // What sets the background to terminal colour `number`; "" without colours.
-  std::string background(int number) const;
   // The exact sequences the description names for the PC's keys.
   std::vector<std::pair<std::string, Key>> keySequences() const;
 

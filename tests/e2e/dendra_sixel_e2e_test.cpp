@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -50,6 +51,8 @@ GraphicsScreen expectedGraph() {
 }
 
 // The window as it must look: the picture stretched over the centred area, black around.
+// On a terminal of exactly 25 lines the image stops a row short, so that nothing scrolls:
+// the bottom text row is xterm's own font then, left out here (see bottomRowHasText).
 Screenshot expectedWindow(const GraphicsScreen& screen, int columns, int rows) {
   const console::Picture picture = console::composePicture(screen);
   const int width = 80 * cellWidth;
@@ -60,7 +63,8 @@ Screenshot expectedWindow(const GraphicsScreen& screen, int columns, int rows) {
   window.pixels.assign(static_cast<std::size_t>(window.width * window.height), black);
   const int left = (columns - 80) / 2 * cellWidth;
   const int top = (rows - 25) / 2 * cellHeight;
-  for (int y = 0; y < height; ++y) {
+  const int imageHeight = rows == 25 ? height - cellHeight : height;
+  for (int y = 0; y < imageHeight; ++y) {
     for (int x = 0; x < width; ++x) {
       bool lit = false;
       for (int sy = ys[static_cast<std::size_t>(y)].first; sy <= ys[static_cast<std::size_t>(y)].last; ++sy) {
@@ -79,6 +83,26 @@ void keep(const Screenshot& shot, const std::string& name) {
   std::ofstream out(name, std::ios::binary);
   out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n";
   for (std::uint32_t rgb : shot.pixels) out << char(rgb >> 16) << char(rgb >> 8 & 0xFF) << char(rgb & 0xFF);
+}
+
+// The window without its bottom text row, when the terminal has exactly 25 lines.
+Screenshot withoutBottomRow(Screenshot shot, int rows) {
+  if (rows != 25) return shot;
+  std::fill(shot.pixels.end() - shot.width * cellHeight, shot.pixels.end(), black);
+  return shot;
+}
+
+// "MINIMUM" stands in the bottom row's cells 3 to 9 (from 1), and the cells between the
+// readings show no more than the frame's bottom line (underscores).
+bool bottomRowHasText(const Screenshot& shot) {
+  const auto litIn = [&](int firstCell, int lastCell) {
+    int lit = 0;
+    for (int y = shot.height - cellHeight; y < shot.height; ++y) {
+      for (int x = (firstCell - 1) * cellWidth; x < lastCell * cellWidth; ++x) lit += shot.at(x, y) != black;
+    }
+    return lit;
+  };
+  return litIn(3, 9) > 7 * 20 && litIn(30, 40) > 0 && litIn(30, 40) <= 11 * cellWidth * 3;
 }
 
 std::string differences(const Screenshot& shot, const Screenshot& wanted) {
@@ -130,10 +154,12 @@ TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
     ASSERT_TRUE(graphMenu);
     session.type("2");
     const Screenshot wanted = expectedWindow(expectedGraph(), c.columns, c.rows);
-    const auto graph = session.waitUntil([&](const Screenshot& shot) { return shot.pixels == wanted.pixels; });
+    const auto graph = session.waitUntil([&](const Screenshot& shot) {
+      return withoutBottomRow(shot, c.rows).pixels == wanted.pixels && (c.rows != 25 || bottomRowHasText(shot));
+    });
     const Screenshot shown = graph ? *graph : session.screenshot();
     keep(shown, "dendra_sixel_graph_" + size + ".ppm");
-    EXPECT_TRUE(graph) << differences(shown, wanted);
+    EXPECT_TRUE(graph) << differences(withoutBottomRow(shown, c.rows), wanted);
 
     // Back to the menu: the image is gone with the screen it covered. (The graph menu drawn
     // over the main menu may keep a stray pixel or two where xterm's bold text spilled

@@ -193,19 +193,18 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   device_->presentGraphics(screen);
   const std::string sent = pty_->take();
   const auto shown = images(sent);
-  // The whole area from its top left; this terminal scrolled when the image reached its
-  // bottom line, so the top text row comes again after scrolling back.
-  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(sent.substr(0, 300));
+  // From the area's top left; this terminal scrolls when an image reaches its bottom line,
+  // so the image stops a text row short and the bottom row is drawn as cells.
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(sent.substr(0, 300));
   EXPECT_NE(sent.find("\x1b" "7\x1b[1;1H\x1bP"), std::string::npos);
-  EXPECT_NE(sent.find("\x1b[T\x1b[1;1H\x1bP"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[T"), std::string::npos);
   SixelEncoder encoder;
   const Picture picture = composePicture(screen);
-  const auto whole = test_support::decodeSixel(encoder.encode(picture, 800, 500));
-  const auto top = test_support::decodeSixel(encoder.encode(picture, 800, 500, 0, 20));
-  EXPECT_EQ(shown[0].pixels, whole.pixels);
-  EXPECT_EQ(shown[1].pixels, top.pixels);
-  EXPECT_EQ(shown[0].at(799, 499), 1);  // the frame's corner
-  EXPECT_EQ(shown[0].at(20, 490), 1);   // the M of MINIMUM, 2.5 device rows a pixel
+  EXPECT_EQ(shown[0].pixels, test_support::decodeSixel(encoder.encode(picture, 800, 500, 0, 480)).pixels);
+  EXPECT_EQ(shown[0].at(0, 0), 1);      // the frame's corner
+  EXPECT_EQ(shown[0].at(799, 479), 1);  // its right side, down to the last row of the image
+  EXPECT_NE(sent.find("MINIMUM"), std::string::npos) << ::testing::PrintToString(sent.substr(0, 300));
+  EXPECT_NE(sent.find("MINIMUM____"), std::string::npos);  // the frame's bottom line, as underscores
   EXPECT_NE(sent.rfind("\x1b" "8"), std::string::npos);
 
   // The same picture again sends nothing; a change sends the image anew.
@@ -214,7 +213,7 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   GraphicsScreen changed = screen;
   changed.setPixel(320, 100);
   device_->presentGraphics(changed);
-  EXPECT_EQ(images(pty_->take()).size(), 2u);
+  EXPECT_EQ(images(pty_->take()).size(), 1u);
 
   // Back to text: the screen is cleared, image and all, and painted afresh.
   TextScreen text;
@@ -269,26 +268,35 @@ TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
   EXPECT_EQ(device_->pollKey(), Key::ordinary('k'));
 }
 
-TEST_F(SixelTerminal, PlacementFollowsWhereTheTerminalLeavesTheCursor) {
+// Where each terminal leaves the cursor after the two probing images (at row 2, then on
+// the bottom line) decides whether an image may end on the bottom line. None may make the
+// screen scroll, since not every terminal moves its images when asked to scroll back.
+TEST_F(SixelTerminal, PlacementNeverScrollsTheScreen) {
   struct Case {
     const char* name;
     int rows, columns;
     std::vector<std::string> cursor;
     const char* start;
-    bool scrollsBack;
+    int imageRows;  // text rows the image covers
   };
   const Case cases[] = {
-      {"cursor below an image", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", true},
-      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", false},
-      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", false},
+      {"cursor below an image (Konsole, foot, mlterm)", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", 24},
+      {"cursor on the image, scrolled at the bottom (xterm)", 25, 80, {"\x1b[2;2R", "\x1b[24;2R"}, "\x1b[1;1H\x1bP", 24},
+      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", 25},
+      {"no answer: taken to scroll", 25, 80, {"", ""}, "\x1b[1;1H\x1bP", 24},
+      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", 25},
   };
   for (const Case& c : cases) {
     open(c.rows, c.columns, "\x1b[?64;4c", c.cursor);
     device_->presentGraphics(graph());
     const std::string sent = pty_->take();
-    EXPECT_EQ(images(sent).size(), c.scrollsBack ? 2u : 1u) << c.name;
+    const auto shown = images(sent);
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].height, c.imageRows * 20) << c.name;
     EXPECT_NE(sent.find(c.start), std::string::npos) << c.name;
-    EXPECT_EQ(sent.find("\x1b[T") != std::string::npos, c.scrollsBack) << c.name;
+    EXPECT_EQ(sent.find("\x1b[T"), std::string::npos) << c.name;
+    // The bottom row's text is in the image or in the cells, never lost.
+    EXPECT_EQ(sent.find("MINIMUM") != std::string::npos, c.imageRows == 24) << c.name;
     TearDown();
   }
 }
@@ -311,7 +319,7 @@ TEST_F(SixelTerminal, TheChoiceCanBeForced) {
   const auto shown = images(pty_->take());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].width, 640);
-  EXPECT_EQ(shown[0].height, 400);
+  EXPECT_EQ(shown[0].height, 384);  // 24 rows of 16: its cursor goes below an image
   TearDown();
 
   // Listed, yet the cell size is unknown: the area cannot be covered exactly.
