@@ -128,7 +128,8 @@ void GraphicsPresenter::presentSixel(const GraphicsScreen& screen, GraphicsSurfa
   // The cursor and its attributes are saved around the image, so the cells drawn still
   // know them.
   std::string frame = "\x1b" "7" + cursorTo(placement.top, placement.left);
-  frame += encoder_.encode(picture, width, height, 0, lastRowAsCells ? height - cell.height : height);
+  const TextCells text = textCells(screen);
+  frame += encoder_.encode(picture, width, height, 0, lastRowAsCells ? height - cell.height : height, &text);
   frame += "\x1b" "8";
   surface.send(frame);
   paintedPicture_ = picture;

@@ -256,6 +256,27 @@ TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
   EXPECT_EQ(device_->pollKey(), Key::ordinary('q'));
 }
 
+// xterm's default font has cells of 6 x 13: the device draws the picture's text for them.
+TEST(SixelCells, TextInTheImageIsDrawnForSmallCells) {
+  test_support::PtyPair pty(25, 80, 80 * 6, 25 * 13);
+  pty.answer("\x1b[c", {"\x1b[?64;4c"});
+  pty.answer("\x1b[6n", {"\x1b[2;2R", "\x1b[25;2R"});  // no scrolling: one image over all 25 rows
+  auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+  pty.take();
+  GraphicsScreen screen;
+  screen.putText(25, 3, "MINIMUM = +0.0635");
+  device->presentGraphics(screen);
+  const std::string sent = pty.take();
+  const std::size_t start = sent.find("\x1bP");
+  ASSERT_NE(start, std::string::npos);
+  const auto image = test_support::decodeSixel(std::string_view(sent).substr(start, sent.find("\x1b\\", start) + 2 - start));
+  ASSERT_EQ(image.height, 325);
+  SixelEncoder encoder;
+  const TextCells text = textCells(screen);
+  EXPECT_EQ(image.pixels,
+            test_support::decodeSixel(encoder.encode(composePicture(screen), 480, 325, 0, 325, &text)).pixels);
+}
+
 // A terminal slower than the start-up round: its replies come while a screen waits for a
 // key, and the screen must go on waiting.
 TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
