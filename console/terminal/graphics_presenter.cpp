@@ -11,24 +11,19 @@ namespace console {
 
 namespace {
 
-// How long start-up waits for each round of the terminal's answers about graphics.
-constexpr std::chrono::milliseconds graphicsPatience{100};
-
 std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
 }  // namespace
 
-void GraphicsPresenter::detect(GraphicsMode requested, const Known& known, int inputFd, std::string& typed) {
+void GraphicsPresenter::detect(GraphicsMode requested, const Known& known, const TerminalReport& report) {
   GraphicsFacts facts;
   facts.colour = known.colour;
   facts.utf8 = known.utf8;
   facts.linuxConsole = known.linuxConsole;
   sixelForced_ = requested == GraphicsMode::sixel;
-  if (facts.colour && (requested == GraphicsMode::automatic || sixelForced_)) {
-    const TerminalReport report =
-        queryTerminal(inputFd, outputFd_, sixelForced_, windowCell(), known.lines, graphicsPatience, typed);
+  if (asks(requested, known)) {
     reportedCell_ = report.cell;
     sixelLimit_ = report.sixelLimit;
     scrollsAtBottom_ = report.scrollsAtBottom.value_or(true);

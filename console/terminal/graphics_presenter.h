@@ -41,9 +41,14 @@ class GraphicsPresenter {
     bool linuxConsole = false;
     int lines = 0;
   };
-  // Finds the way the graphics screen is shown, asking the terminal (on inputFd, already
-  // raw) where that can decide it. Keys typed meanwhile are appended to `typed`.
-  void detect(GraphicsMode requested, const Known& known, int inputFd, std::string& typed);
+  // Whether the terminal is to be asked about graphics before `detect`.
+  static bool asks(GraphicsMode requested, const Known& known) {
+    return known.colour && (requested == GraphicsMode::automatic || requested == GraphicsMode::sixel);
+  }
+  // Finds the way the graphics screen is shown, from what the terminal answered when asked.
+  void detect(GraphicsMode requested, const Known& known, const TerminalReport& report);
+  // The cell size the window size tells, when the terminal fills it in.
+  PixelSize windowCell() const;
   GraphicsMode mode() const { return graphics_; }
 
   void present(const GraphicsScreen& screen, GraphicsSurface& surface);
@@ -62,7 +67,6 @@ class GraphicsPresenter {
   }
 
  private:
-  PixelSize windowCell() const;
   PixelSize cellPixels() const;
   char32_t cellGlyph(const GraphicsScreen& screen, int row, int column) const;
   char32_t lastRowGlyph(const GraphicsScreen& screen, int column) const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +34,9 @@ namespace console {
 namespace {
 
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
+
+// How long start-up waits for each round of the terminal's answers.
+constexpr std::chrono::milliseconds startUpPatience{100};
 
 class CursesDevice;
 CursesDevice* liveDevice = nullptr;
@@ -134,18 +138,33 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     mode_ = session_->colourMode();
     for (const auto& [sequence, key] : session_->keySequences()) input_->decoder().addSequence(sequence, key);
 
-    writer_.emplace(strings, mode_ != ColourMode::none, utf8_);
-    prepareCells();
     session_->flush();  // what curses holds back (the alternate screen, the keypad) goes out first
 
     GraphicsPresenter::Known known;
     known.colour = mode_ != ColourMode::none;
-    known.utf8 = utf8_;
     known.linuxConsole = type == "linux" || type.starts_with("linux-");
     known.lines = session_->lines();
-    std::string typed;
-    graphics_.detect(options.graphics, known, inputFd_, typed);
-    input_->typed(typed);
+    TerminalQuestions questions;
+    questions.graphics = GraphicsPresenter::asks(options.graphics, known);
+    questions.askAboutSixel = options.graphics == GraphicsMode::sixel;
+    // A locale that names no character set says nothing of the terminal: it is asked.
+    questions.encoding = utf8_ && localeCharset(environmentLocaleName()) == LocaleCharset::unnamed;
+    TerminalReport report;
+    if (questions.graphics || questions.encoding) {
+      std::string typed;
+      report = queryTerminal(inputFd_, outputFd_, questions, graphics_.windowCell(), session_->lines(),
+                             startUpPatience, typed);
+      input_->typed(typed);
+    }
+    if (report.takesUtf8 == false) {
+      utf8_ = false;
+      std::setlocale(LC_CTYPE, "C");
+    }
+    known.utf8 = utf8_;
+    graphics_.detect(options.graphics, known, report);
+
+    writer_.emplace(strings, mode_ != ColourMode::none, utf8_);
+    prepareCells();
 
     TerminalInput::markResize();
     handleResize();

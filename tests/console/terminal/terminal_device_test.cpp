@@ -7,9 +7,12 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,43 @@ namespace console {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The device tests run in a UTF-8 locale whatever the environment of the run: a locale that
+// says nothing has the terminal asked, which the tests of that set up for themselves.
+class Utf8Locale : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("LC_ALL", "C.UTF-8", 1); }
+};
+const auto* const utf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Locale);
+
+// The locale named `name` by LC_ALL alone ("": none at all) for as long as it lives; the
+// environment and the locale put back after.
+class LocaleNamed {
+ public:
+  explicit LocaleNamed(const char* name) : ctype_(std::setlocale(LC_CTYPE, nullptr)) {
+    for (const char* variable : {"LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      saved_.emplace_back(variable, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(variable);
+    }
+    if (*name != '\0') {
+      ::setenv("LC_ALL", name, 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  ~LocaleNamed() {
+    for (const auto& [variable, value] : saved_) {
+      if (value) ::setenv(variable, value->c_str(), 1);
+    }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::setlocale(LC_CTYPE, ctype_.c_str());
+  }
+
+ private:
+  std::string ctype_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 class DeviceOnPty : public ::testing::Test {
  protected:
@@ -395,6 +435,53 @@ TEST_F(DeviceOnPty, ANonBlockingTerminalWithAStalledReaderGetsEveryFrameWhole) {
   EXPECT_EQ(sent.size(), expected.size());
   EXPECT_TRUE(sent == expected) << "the frames differ from byte " << std::mismatch(sent.begin(), sent.end(), expected.begin(), expected.end()).first - sent.begin();
   ::fcntl(pty_->slave(), F_SETFL, flags);
+}
+
+// A C or unset locale says nothing of the terminal: the device writes one character of three
+// UTF-8 bytes and reads where the cursor went. One column is UTF-8; three are a terminal
+// of single bytes (Latin-1), which gets the ASCII look-alikes, since bytes such as 0x90 and
+// 0x9B would start control sequences there. A locale that names its character set is
+// taken at its word, without asking.
+TEST(DeviceLocale, ALocaleThatSaysNothingHasTheTerminalAsked) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  struct Case {
+    const char* locale;
+    const char* answer;  // to the question's cursor report; "" for none
+    bool asked;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C", "\x1b[2;2R", true, true},            // one column
+      {"C", "\x1b[2;4R", true, false},           // three columns
+      {"POSIX", "\x1b[2;4R", true, false},
+      {"", "\x1b[2;4R", true, false},            // unset
+      {"C", "", true, true},                      // no answer: as before, UTF-8
+      {"C.UTF-8", "\x1b[2;4R", false, true},     // named: not asked
+      {"en_US.ISO-8859-1", "\x1b[2;2R", false, false},
+  };
+  TextScreen screen;
+  screen.fill(' ', 0x07);
+  screen.put(1, 1, 0x82, 0x07);  // é
+  screen.put(1, 2, 0xC9, 0x07);  // ╔
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "locale \"" << c.locale << "\", answer " << ::testing::PrintToString(c.answer));
+    LocaleNamed locale(c.locale);
+    test_support::PtyPair pty(25, 80);
+    if (*c.answer != '\0') {
+      pty.answer("\xef\xbf\xbd\x1b[6n", {c.answer});
+      pty.answer("\x1b[c", {"\x1b[?62;22c"});
+    }
+    auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+    const std::string opening = pty.take();
+    EXPECT_EQ(opening.find("\x1b[2;1H\xef\xbf\xbd\x1b[6n") != std::string::npos, c.asked);
+    device->present(screen, 0);
+    const std::string sent = pty.take();
+    EXPECT_EQ(sent.find("\xc3\xa9\xe2\x95\x94") != std::string::npos, c.utf8) << ::testing::PrintToString(sent);
+    if (!c.utf8) {
+      EXPECT_EQ(sent.find_first_of("\x80\x90\x9b\xc3\xe2"), std::string::npos) << ::testing::PrintToString(sent);
+    }
+    EXPECT_TRUE(device->pollKey().empty());  // the report is no key
+  }
 }
 
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
