@@ -93,6 +93,7 @@ class CursesDevice final : public TerminalDevice, private GraphicsSurface {
   std::array<TerminalCell, 256> attributeCells_{};
   bool open_ = false;
   bool utf8_ = false;
+  bool cursorHides_ = true;
   ColourMode mode_ = ColourMode::none;
   Placement placement_{false, 0, 0};
 
@@ -165,6 +166,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
 
     writer_.emplace(strings, mode_ != ColourMode::none, utf8_);
     prepareCells();
+    cursorHides_ = session_->cursorHides();
 
     TerminalInput::markResize();
     handleResize();
@@ -235,6 +237,9 @@ void CursesDevice::paintAll(const TextScreen& screen, int border) {
 void CursesDevice::sendFrame(std::string_view after) {
   frame_.clear();
   writer_->render(frame_);
+  // A cursor that cannot be hidden waits in the bottom-right cell, out of the way of what
+  // is read, rather than after the last cell drawn.
+  if (!frame_.empty() && !cursorHides_) writer_->parkCursor(frame_, writer_->rows() - 1, writer_->columns() - 1);
   frame_ += after;
   // What did not reach the terminal is not shown there: the next frame draws it all again.
   if (!frame_.empty() && !writeAll(outputFd_, frame_)) writer_->forget();

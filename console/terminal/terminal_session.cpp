@@ -73,10 +73,9 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, const std::string& t
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
     leaveBytes_ = capability("cnorm") + capability("rmkx") + capability("rmcup");
-    const std::string restoreBytes = capability("sgr0") + leaveBytes_;
     terminal_restore::onResize(onResize);
     terminal_restore::onHeldSignal(onHeldSignal);
-    terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes);
+    terminal_restore::arm(outputFd_, inputFd_, saved_, restoreBytes());
 
     ::cbreak();
     ::noecho();
@@ -138,8 +137,24 @@ int TerminalSession::lines() const { return LINES; }
 int TerminalSession::columns() const { return COLS; }
 
 void TerminalSession::resize(int rows, int columns) {
-  if (rows != LINES || columns != COLS) ::resizeterm(rows, columns);
+  if (rows == LINES && columns == COLS) return;
+  ::resizeterm(rows, columns);
+  terminal_restore::setRestoreBytes(restoreBytes());
 }
+
+bool TerminalSession::cursorHides() const { return !capability("civis").empty(); }
+
+std::string TerminalSession::bottomLine() const {
+  std::string bytes;
+  if (const char* move = ::tiparm(capability("cup").c_str(), LINES - 1, 0); move != nullptr) {
+    bytes += withoutPadding(move);
+  }
+  return bytes + "\r" + capability("op") + capability("el");
+}
+
+// A signal's way out, as the normal one: from a blank bottom line (on a terminal without an
+// alternate screen the shell's prompt goes there, not where the last frame ended).
+std::string TerminalSession::restoreBytes() const { return capability("sgr0") + bottomLine() + leaveBytes_; }
 
 void TerminalSession::bell() const {
   if (open_) ::beep();
@@ -154,11 +169,7 @@ void TerminalSession::giveBack(bool writeBytes, std::string_view attributesOff) 
     // The terminal is given back here, from a blank bottom line with attributes off; curses,
     // which has not drawn the cells, would start from where it believes the cursor to be,
     // so what it sends on ending goes nowhere.
-    std::string bytes(attributesOff);
-    if (const char* move = ::tiparm(capability("cup").c_str(), LINES - 1, 0); move != nullptr) {
-      bytes += withoutPadding(move);
-    }
-    bytes += "\r" + capability("op") + capability("el") + leaveBytes_;
+    const std::string bytes = std::string(attributesOff) + bottomLine() + leaveBytes_;
     writeAll(outputFd_, bytes);
     if (const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC); nowhere >= 0) {
       if (out_ != nullptr) ::dup2(nowhere, ::fileno(out_));

@@ -44,6 +44,9 @@ class TerminalSession {
   // The terminal's new size, as the window size tells it.
   void resize(int rows, int columns);
 
+  // Whether the terminal can hide its cursor.
+  bool cursorHides() const;
+
   void bell() const;
   // What curses still holds back (the alternate screen, the keypad) goes out.
   void flush() const;
@@ -54,6 +57,8 @@ class TerminalSession {
 
  private:
   void release();
+  std::string bottomLine() const;
+  std::string restoreBytes() const;
 
   int inputFd_;
   int outputFd_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <clocale>
@@ -484,6 +485,36 @@ TEST(DeviceLocale, ALocaleThatSaysNothingHasTheTerminalAsked) {
   }
 }
 
+// vt100 and its kind have no string that hides the cursor: it waits in the bottom-right
+// cell after every frame instead of after the last cell drawn, where it would move with
+// every key.
+TEST_F(DeviceOnPty, ACursorThatCannotBeHiddenIsParkedInTheBottomRightCell) {
+  for (const char* type : {"vt100", "ansi"}) {
+    SCOPED_TRACE(type);
+    open(25, 80, type);
+    TextScreen screen;
+    screen.fill(' ', 0x07);
+    screen.put(3, 10, 'A', 0x07);
+    device_->present(screen, 0);
+    pty_->take();
+    screen.put(12, 40, 'k', 0x07);  // what a key changes
+    device_->present(screen, 0);
+    const std::string sent = pty_->take();
+    EXPECT_NE(sent.find('k'), std::string::npos);
+    EXPECT_TRUE(sent.ends_with("\x1b[25;80H")) << ::testing::PrintToString(sent);
+    TearDown();
+  }
+  // Where the cursor hides, no move is spent on it.
+  open(25, 80, "xterm-256color");
+  TextScreen screen;
+  screen.fill(' ', 0x07);
+  device_->present(screen, 0);
+  pty_->take();
+  screen.put(12, 40, 'k', 0x07);
+  device_->present(screen, 0);
+  EXPECT_EQ(pty_->take().find("\x1b[25;80H"), std::string::npos);
+}
+
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
   pty_ = std::make_unique<test_support::PtyPair>(25, 80);
   termios before{};
@@ -564,6 +595,56 @@ std::unique_ptr<TerminalDevice> openOnFreshPty(int& master) {
   ::close(master);
   device->waitForInput(std::chrono::seconds(5));
   std::_Exit(2);
+}
+
+// A terminal without an alternate screen keeps what the program drew: a signal's way out
+// must leave the cursor on the bottom line, as the normal way out does, so that the
+// shell's prompt and its "Terminated" do not land in the middle of the last frame. Also
+// after a resize, on the new bottom line.
+TEST(DeviceSignals, ASignalLeavesTheCursorOnTheBottomLine) {
+  struct Case {
+    int rowsAfterResize;
+    const char* bottomLine;
+  };
+  for (const Case c : {Case{25, "\x1b[25;1H"}, Case{30, "\x1b[30;1H"}}) {
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto device = TerminalDevice::open({slave, slave, "vt100"});
+      TextScreen screen;
+      screen.fill(' ', 0x07);
+      screen.put(12, 40, '*', 0x07);
+      device->present(screen, 0);
+      if (c.rowsAfterResize != 25) {
+        size.ws_row = static_cast<unsigned short>(c.rowsAfterResize);
+        ::ioctl(slave, TIOCSWINSZ, &size);
+        std::raise(SIGWINCH);
+        device->waitForInput(std::chrono::milliseconds(20));
+      }
+      std::raise(SIGTERM);
+      std::_Exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::string sent;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) sent.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    ::close(slave);
+    const std::size_t star = sent.rfind('*');
+    ASSERT_NE(star, std::string::npos);
+    const std::size_t bottom = sent.rfind(c.bottomLine);
+    EXPECT_TRUE(bottom != std::string::npos && bottom > star) << ::testing::PrintToString(sent.substr(star));
+    EXPECT_NE(sent.find("\x1b[K", bottom), std::string::npos) << ::testing::PrintToString(sent.substr(star));
+  }
 }
 
 // When the terminal goes away nobody can type a key any more: the program ends as on a
