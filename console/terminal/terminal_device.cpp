@@ -94,6 +94,7 @@ class CursesDevice final : public TerminalDevice, private GraphicsSurface {
   bool open_ = false;
   bool utf8_ = false;
   bool cursorHides_ = true;
+  bool blinks_ = true;
   ColourMode mode_ = ColourMode::none;
   Placement placement_{false, 0, 0};
 
@@ -164,6 +165,8 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     known.utf8 = utf8_;
     graphics_.detect(options.graphics, known, report);
 
+    // rxvt-unicode lists blink yet shows blinking coloured text steady.
+    blinks_ = !strings.blink.empty() && !type.starts_with("rxvt-unicode");
     writer_.emplace(strings, mode_ != ColourMode::none, utf8_);
     prepareCells();
     cursorHides_ = session_->cursorHides();
@@ -201,8 +204,9 @@ TerminalCell CursesDevice::pairCell(int pair) const {
 
 void CursesDevice::prepareCells() {
   for (int attribute = 0; attribute < 256; ++attribute) {
-    const CellStyle style = cellStyle(mode_, static_cast<std::uint8_t>(attribute));
+    const CellStyle style = cellStyle(mode_, static_cast<std::uint8_t>(attribute), blinks_);
     TerminalCell cell = pairCell(style.pair);
+    if (style.brightBackground) cell.background = static_cast<std::uint8_t>(cursesColour(mode_, (attribute >> 4 & 7) | 8));
     if (style.bold) cell.flags |= TerminalCell::bold;
     if (style.blink) cell.flags |= TerminalCell::blink;
     if (style.reverse) cell.flags |= TerminalCell::reverse;

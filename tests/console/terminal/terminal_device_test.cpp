@@ -515,6 +515,35 @@ TEST_F(DeviceOnPty, ACursorThatCannotBeHiddenIsParkedInTheBottomRightCell) {
   EXPECT_EQ(pty_->take().find("\x1b[25;80H"), std::string::npos);
 }
 
+// kemtab's highlight blinks. Where the terminal does not blink, the blinking cell shows on
+// the bright form of its background, as a PC with blinking off shows it, so that it still
+// stands out from its neighbours.
+TEST_F(DeviceOnPty, BlinkShowsAsABrightBackgroundWhereTheTerminalCannotBlink) {
+  struct Case {
+    const char* type;
+    const char* background;  // of yellow on blue, blinking
+    bool blinkSent;
+  };
+  for (const Case& c : {Case{"xterm-256color", "48;5;19m", true}, Case{"rxvt-unicode-256color", "48;5;63m", false},
+                        Case{"rxvt-unicode", "48;5;12m", false}}) {
+    SCOPED_TRACE(c.type);
+    open(25, 80, c.type);
+    pty_->take();
+    TextScreen screen;
+    screen.fill(' ', 0x07);
+    screen.put(5, 5, 'F', 0x9E);
+    device_->present(screen, 0);
+    const std::string sent = pty_->take();
+    const std::size_t at = sent.find('F');
+    ASSERT_NE(at, std::string::npos);
+    // The line up to the F: its attributes are set there.
+    const std::string before = sent.substr(sent.rfind("\x1b[5;", at));
+    EXPECT_NE(before.find(c.background), std::string::npos) << ::testing::PrintToString(before);
+    EXPECT_EQ(before.find("\x1b[5m") != std::string::npos, c.blinkSent) << ::testing::PrintToString(before);
+    TearDown();
+  }
+}
+
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
   pty_ = std::make_unique<test_support::PtyPair>(25, 80);
   termios before{};
