@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -54,9 +55,7 @@ PixelSize GraphicsPresenter::cellPixels() const {
 
 void GraphicsPresenter::present(const GraphicsScreen& screen, GraphicsSurface& surface) {
   const PixelSize cell = cellPixels();
-  const bool withinLimit = !sixelLimit_.known() || (GraphicsScreen::columns * cell.width <= sixelLimit_.width &&
-                                                    GraphicsScreen::rows * cell.height <= sixelLimit_.height);
-  if (graphics_ == GraphicsMode::sixel && cell.known() && withinLimit) {
+  if (graphics_ == GraphicsMode::sixel && cell.known()) {
     presentSixel(screen, surface, cell);
   } else {
     presentGlyphs(screen, surface);
@@ -107,14 +106,33 @@ void GraphicsPresenter::presentSixel(const GraphicsScreen& screen, GraphicsSurfa
   if (pictureValid_ && picture == paintedPicture_) return;
   // The text beneath is made blank first, in the same write as the image.
   if (!pictureValid_) surface.blank();
+  if (!sixelShown_ && picture == Picture{}) {
+    // A picture not yet drawn on (the graphics screen just entered) is the blank cells.
+    surface.send({});
+    paintedPicture_ = picture;
+    pictureValid_ = true;
+    return;
+  }
   const Placement placement = surface.placement();
-  const int width = GraphicsScreen::columns * cell.width;
-  const int height = GraphicsScreen::rows * cell.height;
+  int width = GraphicsScreen::columns * cell.width;
+  int height = GraphicsScreen::rows * cell.height;
   // An image that ends on the terminal's bottom line scrolls it here, and not every
   // terminal moves its images when asked to scroll back. Such an image stops a text row
   // short (a whole number of bands: 24 rows of any height are) and the last row is drawn
   // as cells, so nothing scrolls anywhere.
-  const bool lastRowAsCells = scrollsAtBottom_ && placement.top + GraphicsScreen::rows >= surface.lines();
+  const bool atBottom = scrollsAtBottom_ && placement.top + GraphicsScreen::rows >= surface.lines();
+  bool lastRowAsCells = atBottom;
+  if (sixelLimit_.known() && (width > sixelLimit_.width || height > sixelLimit_.height)) {
+    // Larger than the terminal's largest image (large fonts): the whole picture smaller,
+    // from the area's top left, and above the bottom line where that would scroll.
+    double scale = std::min(static_cast<double>(sixelLimit_.width) / width,
+                            static_cast<double>(sixelLimit_.height) / height);
+    if (atBottom) scale = std::min(scale, static_cast<double>(height - cell.height) / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+    if (atBottom) height = std::max(6, height / 6 * 6);
+    lastRowAsCells = false;
+  }
   if (lastRowAsCells) {
     for (int column = 1; column <= GraphicsScreen::columns; ++column) {
       surface.glyph(GraphicsScreen::rows, column, lastRowGlyph(screen, column));

@@ -95,6 +95,7 @@ class CursesDevice final : public TerminalDevice, private GraphicsSurface {
   bool utf8_ = false;
   bool cursorHides_ = true;
   bool blinks_ = true;
+  bool anythingSent_ = false;
   ColourMode mode_ = ColourMode::none;
   Placement placement_{false, 0, 0};
 
@@ -140,7 +141,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     mode_ = session_->colourMode();
     for (const auto& [sequence, key] : session_->keySequences()) input_->decoder().addSequence(sequence, key);
 
-    session_->flush();  // what curses holds back (the alternate screen, the keypad) goes out first
+    session_->enter();
 
     GraphicsPresenter::Known known;
     known.colour = mode_ != ColourMode::none;
@@ -246,7 +247,9 @@ void CursesDevice::sendFrame(std::string_view after) {
   if (!frame_.empty() && !cursorHides_) writer_->parkCursor(frame_, writer_->rows() - 1, writer_->columns() - 1);
   frame_ += after;
   // What did not reach the terminal is not shown there: the next frame draws it all again.
-  if (!frame_.empty() && !writeAll(outputFd_, frame_)) writer_->forget();
+  if (frame_.empty()) return;
+  anythingSent_ = true;
+  if (!writeAll(outputFd_, frame_)) writer_->forget();
 }
 
 void CursesDevice::paintNotice() {
@@ -286,7 +289,9 @@ void CursesDevice::handleResize() {
     presentGraphics(wantedGraphics_);
   } else if (haveWanted_) {
     present(wanted_, wantedBorder_);
-  } else {
+  } else if (anythingSent_) {
+    // The notice goes; at start-up nothing is drawn before the first screen, which clears
+    // the terminal itself.
     fillWith(borderPair(mode_, 0));
     sendFrame();
   }

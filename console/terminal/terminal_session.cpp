@@ -160,7 +160,9 @@ void TerminalSession::bell() const {
   if (open_) ::beep();
 }
 
-void TerminalSession::flush() const { ::doupdate(); }
+// Sent here rather than through curses' first refresh, which clears the screen in a write
+// per line: the device's first frame clears it once, with its own colours.
+void TerminalSession::enter() const { writeAll(outputFd_, capability("smcup") + capability("smkx")); }
 
 void TerminalSession::giveBack(bool writeBytes, std::string_view attributesOff) {
   if (!open_) return;

@@ -48,8 +48,9 @@ class TerminalSession {
   bool cursorHides() const;
 
   void bell() const;
-  // What curses still holds back (the alternate screen, the keypad) goes out.
-  void flush() const;
+  // What curses holds back until its first refresh goes out: the alternate screen, the
+  // keypad's application mode.
+  void enter() const;
 
   // Gives the terminal back (idempotent). With `writeBytes`, first `attributesOff` and what
   // leaves a blank bottom line and the normal screen; after a hang-up nobody sees them.

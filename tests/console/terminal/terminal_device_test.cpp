@@ -103,6 +103,23 @@ TEST_F(DeviceOnPty, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(pty_->take(), "");
 }
 
+// Start-up draws the screen once: the first screen asked for, after one clear. Neither
+// curses' own blank screen nor a blank frame before it.
+TEST_F(DeviceOnPty, StartUpPaintsTheScreenOnce) {
+  open();
+  const std::string opening = pty_->take();
+  EXPECT_NE(opening.find("\x1b[?1049h"), std::string::npos);  // the alternate screen
+  EXPECT_EQ(opening.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(opening);
+  EXPECT_EQ(opening.find("          "), std::string::npos) << ::testing::PrintToString(opening);
+  TextScreen screen;
+  screen.fill(' ', 0x1E);
+  device_->present(screen, 0);
+  const std::string first = pty_->take();
+  const std::size_t clear = first.find("\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_EQ(first.find("\x1b[2J", clear + 1), std::string::npos);
+}
+
 TEST_F(DeviceOnPty, ABorderChangeRepaintsTheSurround) {
   open(27, 82);
   TextScreen screen;
@@ -265,6 +282,21 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   EXPECT_NE(back.find("xxxx"), std::string::npos);
 }
 
+// The graphics screen as just entered is blank: the cells say so, and the one image is
+// the picture once it is drawn.
+TEST_F(SixelTerminal, ABlankPictureNeedsNoImage) {
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  device_->presentGraphics(GraphicsScreen{});
+  const std::string blank = pty_->take();
+  EXPECT_TRUE(images(blank).empty());
+  EXPECT_NE(blank.find("\x1b[2J"), std::string::npos);
+  device_->presentGraphics(graph());
+  EXPECT_EQ(images(pty_->take()).size(), 1u);
+  // Once an image shows, a blank picture is an image too: it is what covers the old one.
+  device_->presentGraphics(GraphicsScreen{});
+  EXPECT_EQ(images(pty_->take()).size(), 1u);
+}
+
 TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
   device_->presentGraphics(graph());
@@ -281,14 +313,37 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   EXPECT_EQ(shown[0].height, 600);
 }
 
-TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsShownInBraille) {
-  largestImage_ = "\x1b[?2;0;640;480S";  // 800 x 500 would be cut off
-  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
-  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
-  device_->presentGraphics(graph());
-  const std::string sent = pty_->take();
-  EXPECT_EQ(sent.find("\x1bP"), std::string::npos);
-  EXPECT_NE(sent.find("\xe2\xa1\x8f"), std::string::npos) << ::testing::PrintToString(sent.substr(0, 300));  // ⡏
+// Large fonts make the area larger than the terminal's largest image (xterm's 1000 x 1000):
+// the whole picture is shown smaller, rather than in braille without a word.
+TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsScaledToFit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cursor;
+    int width, height;
+  };
+  const Case cases[] = {
+      // 800 x 500 into 640 x 480: four fifths.
+      {"nothing scrolls", {"\x1b[2;2R", "\x1b[25;2R"}, 640, 400},
+      // and above the bottom line, in whole bands: 480 rows of the 500 at most.
+      {"the bottom line scrolls", {"\x1b[3;2R", "\x1b[25;2R"}, 640, 396},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    largestImage_ = "\x1b[?2;0;640;480S";
+    open(25, 80, "\x1b[?64;4c", c.cursor);
+    EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+    const GraphicsScreen screen = graph();
+    device_->presentGraphics(screen);
+    const std::string sent = pty_->take();
+    const auto shown = images(sent);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].width, c.width);
+    EXPECT_EQ(shown[0].height, c.height);
+    SixelEncoder encoder;
+    EXPECT_EQ(shown[0].pixels, test_support::decodeSixel(encoder.encode(composePicture(screen), c.width, c.height)).pixels);
+    EXPECT_EQ(sent.find("MINIMUM"), std::string::npos);  // all of it in the image
+    TearDown();
+  }
 }
 
 TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
