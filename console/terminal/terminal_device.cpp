@@ -141,7 +141,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
     mode_ = session_->colourMode();
     for (const auto& [sequence, key] : session_->keySequences()) input_->decoder().addSequence(sequence, key);
 
-    session_->enter();
+    session_->flush();
 
     GraphicsPresenter::Known known;
     known.colour = mode_ != ColourMode::none;

@@ -160,9 +160,12 @@ void TerminalSession::bell() const {
   if (open_) ::beep();
 }
 
-// Sent here rather than through curses' first refresh, which clears the screen in a write
-// per line: the device's first frame clears it once, with its own colours.
-void TerminalSession::enter() const { writeAll(outputFd_, capability("smcup") + capability("smkx")); }
+// curses sends its set-up (the alternate screen, the keypad's application mode, margins)
+// as it takes the terminal, and nothing else while it is never refreshed: its first
+// refresh would clear the screen in a write per line, where the device's first frame
+// clears it once. The set-up is not sent again here: a second alternate-screen switch
+// puts foot's images a text row too high.
+void TerminalSession::flush() const { std::fflush(out_); }
 
 void TerminalSession::giveBack(bool writeBytes, std::string_view attributesOff) {
   if (!open_) return;

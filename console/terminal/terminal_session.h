@@ -48,9 +48,8 @@ class TerminalSession {
   bool cursorHides() const;
 
   void bell() const;
-  // What curses holds back until its first refresh goes out: the alternate screen, the
-  // keypad's application mode.
-  void enter() const;
+  // What curses has written of its set-up goes out before the device's own bytes.
+  void flush() const;
 
   // Gives the terminal back (idempotent). With `writeBytes`, first `attributesOff` and what
   // leaves a blank bottom line and the normal screen; after a hang-up nobody sees them.
