@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcups2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libxml2-utils cups-daemon cups-client
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
-               xterm xvfb x11-apps xfonts-base)
+               xterm xvfb x11-apps xfonts-base konsole mlterm foot weston)
 
 install_missing() {
   local missing=()
