@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/graphics.h"
+#include "console/terminal/glyph_font.h"
 #include "console/terminal/sixel_encoder.h"
 #include "tutor/screen_base/frame.h"
 #include "xterm_session.h"
@@ -180,6 +181,60 @@ TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
     session.type("\r");
     EXPECT_EQ(session.waitForExit(), 0);
   }
+}
+
+// xterm's own default font, 6x13 (the plain `xterm -ti vt340`): the graph's figures are
+// drawn in the glyphs made for 6-pixel cells, so each cell of the readings in the
+// screenshot is that glyph, not the 8 columns shrunk together (which read M as N).
+TEST(DendraInXterm, TheReadingsAreLegibleInXtermsDefaultFont) {
+  if (const auto missing = XtermSession::missingPrograms(); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << ::testing::PrintToString(missing) << " (scripts/test installs them)";
+  }
+  XtermOptions options;
+  options.font = "6x13";
+  XtermSession session(options);
+  writeFile(session.folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
+  writeFile(session.folder() / "WEIGHTS", weights);
+  for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(session.folder() / name, "");
+  writeFile(session.folder() / "GRAPHS1", history);
+  const Screenshot blank = session.screenshot();
+  session.start(DENDRA_BINARY, {});
+  const auto version = session.waitForChange(blank);
+  ASSERT_TRUE(version);
+  session.type("\r");
+  const auto menu = session.waitForChange(*version);
+  ASSERT_TRUE(menu);
+  session.type("5");
+  const auto graphMenu = session.waitForChange(*menu);
+  ASSERT_TRUE(graphMenu);
+  session.type("2");
+  // Row 4's "MAXIMUM = +2.0000", cell by cell: 6 x 13 pixels each, from cell 3.
+  const std::string_view reading = "MAXIMUM = +2.0000";
+  const auto ys = console::SixelEncoder::spans(8, 13);
+  const auto cellShows = [&](const Screenshot& shot, std::size_t k) {
+    const auto glyph = console::narrowGlyphRows(static_cast<std::uint8_t>(reading[k]), 6);
+    const int left = (2 + static_cast<int>(k)) * 6;
+    for (int y = 0; y < 13; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const bool lit = (glyph[static_cast<std::size_t>(ys[static_cast<std::size_t>(y)].first)] >> (7 - x) & 1) != 0;
+        if ((shot.at(left + x, 3 * 13 + y) == white) != lit) return false;
+      }
+    }
+    return true;
+  };
+  const auto graph = session.waitUntil([&](const Screenshot& shot) {
+    if (shot.width != 480 || shot.height != 325) return false;
+    for (std::size_t k = 0; k < reading.size(); ++k) {
+      if (!cellShows(shot, k)) return false;
+    }
+    return true;
+  });
+  const Screenshot shown = graph ? *graph : session.screenshot();
+  keep(shown, "dendra_sixel_graph_6x13.ppm");
+  EXPECT_TRUE(graph) << "the readings of row 4 are not the glyphs for 6-pixel cells; see dendra_sixel_graph_6x13.ppm";
+  session.type("\x1b");
 }
 
 }  // namespace
