@@ -228,6 +228,12 @@ class SixelTerminal : public ::testing::Test {
     }
     return found;
   }
+  // What is sent until `count` whole images are in (a loaded machine may pause inside one).
+  std::string takeImages(std::size_t count) {
+    std::string sent = pty_->take();
+    for (int wait = 0; wait < 50 && images(sent).size() < count; ++wait) sent += pty_->take();
+    return sent;
+  }
   static GraphicsScreen graph() {
     GraphicsScreen screen;
     screen.plotPoint(0, 0);
@@ -249,7 +255,7 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
   const GraphicsScreen screen = graph();
   device_->presentGraphics(screen);
-  const std::string sent = pty_->take();
+  const std::string sent = takeImages(1);
   const auto shown = images(sent);
   // From the area's top left; this terminal scrolls when an image reaches its bottom line,
   // so the image stops a text row short and the bottom row is drawn as cells.
@@ -271,7 +277,7 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   GraphicsScreen changed = screen;
   changed.setPixel(320, 100);
   device_->presentGraphics(changed);
-  EXPECT_EQ(images(pty_->take()).size(), 1u);
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
 
   // Back to text: the screen is cleared, image and all, and painted afresh.
   TextScreen text;
@@ -291,10 +297,10 @@ TEST_F(SixelTerminal, ABlankPictureNeedsNoImage) {
   EXPECT_TRUE(images(blank).empty());
   EXPECT_NE(blank.find("\x1b[2J"), std::string::npos);
   device_->presentGraphics(graph());
-  EXPECT_EQ(images(pty_->take()).size(), 1u);
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
   // Once an image shows, a blank picture is an image too: it is what covers the old one.
   device_->presentGraphics(GraphicsScreen{});
-  EXPECT_EQ(images(pty_->take()).size(), 1u);
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
 }
 
 TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
@@ -305,7 +311,7 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   pty_->resize(27, 82, 82 * 12, 27 * 24);
   std::raise(SIGWINCH);
   EXPECT_FALSE(device_->waitForInput(30ms));
-  const std::string sent = pty_->take();
+  const std::string sent = takeImages(1);
   const auto shown = images(sent);
   ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(sent.substr(0, 300));
   EXPECT_NE(sent.find("\x1b[2;2H\x1bP"), std::string::npos);
@@ -334,7 +340,7 @@ TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsScaledToFit) {
     EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
     const GraphicsScreen screen = graph();
     device_->presentGraphics(screen);
-    const std::string sent = pty_->take();
+    const std::string sent = takeImages(1);
     const auto shown = images(sent);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].width, c.width);
@@ -406,7 +412,7 @@ TEST_F(SixelTerminal, PlacementNeverScrollsTheScreen) {
   for (const Case& c : cases) {
     open(c.rows, c.columns, "\x1b[?64;4c", c.cursor);
     device_->presentGraphics(graph());
-    const std::string sent = pty_->take();
+    const std::string sent = takeImages(1);
     const auto shown = images(sent);
     ASSERT_EQ(shown.size(), 1u) << c.name;
     EXPECT_EQ(shown[0].height, c.imageRows * 20) << c.name;
