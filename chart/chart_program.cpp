@@ -248,4 +248,18 @@ void ChartProgram::shutdown() {
   console_.present();
 }
 
+std::string failureReport(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const console::Failure& report) {
+    return report.what();
+  } catch (const windows::WindowHalt& halt) {
+    return halt.what();
+  } catch (const std::exception& fault) {
+    return std::string("Program fault: ") + fault.what();
+  } catch (...) {
+    return "Program fault: unknown";
+  }
+}
+
 }  // namespace chart

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,5 +92,9 @@ class ChartProgram {
   WindowStack stack_;
   ElementRecord record_;
 };
+
+// What kemtab says when `failure` ended it: a failure's or a window halt's own report,
+// anything else as a program fault.
+std::string failureReport(const std::exception_ptr& failure);
 
 }  // namespace chart

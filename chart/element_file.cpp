@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
+#include "console/compat.h"
 #include "console/failure.h"
 #include "console/input_file.h"
 
@@ -41,7 +41,7 @@ class Reader {
     const std::uint32_t value = static_cast<std::uint32_t>(bytes_[at]) | static_cast<std::uint32_t>(bytes_[at + 1]) << 8 |
                                 static_cast<std::uint32_t>(bytes_[at + 2]) << 16 |
                                 static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
-    return std::bit_cast<float>(value);
+    return console::bitCast<float>(value);
   }
   std::string text(std::size_t at, std::size_t width) const {
     return std::string(reinterpret_cast<const char*>(bytes_.data() + at), width);
@@ -61,7 +61,7 @@ class Writer {
     bytes_[at + 1] = static_cast<std::uint8_t>(bits >> 8);
   }
   void float32(std::size_t at, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto bits = console::bitCast<std::uint32_t>(value);
     for (std::size_t i = 0; i < 4; ++i) bytes_[at + i] = static_cast<std::uint8_t>(bits >> (8 * i) & 0xFF);
   }
   void text(std::size_t at, std::size_t width, const std::string& value, const char* field) {

@@ -54,12 +54,8 @@ int main(int argc, char** argv) {
     program.run();
     device->restore();
     return 0;
-  } catch (const console::Failure& failure) {
-    report = failure.what();
-  } catch (const windows::WindowHalt& halt) {
-    report = halt.what();
-  } catch (const std::exception& fault) {
-    report = std::string("Program fault: ") + fault.what();
+  } catch (...) {
+    report = chart::failureReport(std::current_exception());
   }
   device->restore();
   console::showAfterRestore(report, true);

@@ -11,6 +11,35 @@ function(project_target_options target)
     $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
 endfunction()
 
+# Hardening of the programs as Debian builds its packages: stack protector and stack clash
+# protection, fortified libc calls where the code is optimized, read-only relocations bound
+# at start-up, position-independent executables. The sanitizer and fuzz builds have their
+# own instrumentation; the Debian package takes these flags from dpkg-buildflags instead.
+option(PROJECT_HARDENING "Build with the hardening flags Debian's packages use" ON)
+if(PROJECT_HARDENING AND NOT PROJECT_SANITIZE AND NOT PROJECT_FUZZ AND NOT EMSCRIPTEN)
+  include(CheckCXXCompilerFlag)
+  include(CheckLinkerFlag)
+  include(CheckPIESupported)
+  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "PROJECT_HAS${flag}" known)
+    check_cxx_compiler_flag(${flag} ${known})
+    if(${known})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
+  # Flags given from outside (a distribution's own level) win; an unoptimized build has no
+  # fortified calls and glibc warns when asked for them.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
+  check_linker_flag(CXX "-Wl,-z,relro,-z,now" PROJECT_HAS_BINDNOW)
+  if(PROJECT_HAS_BINDNOW)
+    add_link_options("-Wl,-z,relro,-z,now")
+  endif()
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
+
 if(PROJECT_FUZZ)
   # Coverage for the libraries under test; the fuzz targets add the fuzzer main themselves.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)

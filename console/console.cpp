@@ -73,17 +73,36 @@ void Console::lineEnd() {
   }
 }
 
-void Console::present() {
+void Console::present() { presentAt(clock_()); }
+
+void Console::presentAt(Clock::time_point now) {
+  completeDrawing();
   if (graphicsShowing_) {
     device_.presentGraphics(graphics_);
   } else {
     device_.present(screen_, border_);
   }
-  lastPresent_ = std::chrono::steady_clock::now();
+  lastPresent_ = now;
 }
 
 void Console::presentWithinFrameLimit() {
-  if (std::chrono::steady_clock::now() - lastPresent_ >= presentInterval) present();
+  if (++pollsSinceClock_ < pollsToClock_) return;
+  const Clock::time_point now = clock_();
+  if (now - lastPresent_ >= presentInterval) presentAt(now);
+  // Polls until the next frame is due, at the pace of the polls since the last reading,
+  // and a little over, so that a steady loop reads the clock about once a frame.
+  constexpr long mostPolls = 1L << 24;
+  const auto stretch = lastClock_ ? now - *lastClock_ : Clock::duration::zero();
+  const auto untilFrame = presentInterval - (now - lastPresent_);
+  if (stretch > Clock::duration::zero()) {
+    const double polls = static_cast<double>(pollsSinceClock_) * 1.05 *
+                         std::chrono::duration<double>(untilFrame) / std::chrono::duration<double>(stretch);
+    pollsToClock_ = polls < 1 ? 1 : polls > static_cast<double>(mostPolls) ? mostPolls : static_cast<long>(polls);
+  } else {
+    pollsToClock_ = 1;
+  }
+  pollsSinceClock_ = 0;
+  lastClock_ = now;
 }
 
 void Console::presentBeforeWork() {
@@ -115,6 +134,7 @@ Key Console::waitKey() {
     if (!key.empty()) {
       // The first poll of the run of polls that may follow shows its screen at once.
       lastPresent_ = {};
+      readClockAtNextPoll();
       return key;
     }
     device_.waitForInput(waitSlice);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -73,6 +74,19 @@ class Console : public PrintTarget {
 
   // Shows the screen model now.
   void present();
+
+  // What the frame limit reads the time from; the steady clock unless a test sets another.
+  using Clock = std::chrono::steady_clock;
+  void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
+
+  // Runs just before every present, until set again (empty: nothing): drawing that a busy
+  // loop leaves for the frames, done only when the screen is about to be shown.
+  void setBeforePresent(std::function<void()> drawing) { beforePresent_ = std::move(drawing); }
+  // That drawing, now: the screen model then holds all that was drawn so far, as a present
+  // would show it (for what looks at the model between frames).
+  void completeDrawing() {
+    if (beforePresent_) beforePresent_();
+  }
   // Call before work that keeps the program from polling for a while (a file read or
   // written): the terminal catches up with the model now, so it never shows less than was
   // drawn while the program is busy. Inside a FrameLimit, at most about 60 times a second.
@@ -100,10 +114,24 @@ class Console : public PrintTarget {
   int border_ = 0;
   int row_ = 1;
   int column_ = 1;
-  std::chrono::steady_clock::time_point lastPresent_{};
+  Clock::time_point lastPresent_{};
   int frameLimits_ = 0;
+  // The frame limit reads the clock once per frame's worth of polls, as the polls of the
+  // last stretch between two readings came: the polls since the last reading, the polls
+  // that make the next one, and when it was.
+  long pollsSinceClock_ = 0;
+  long pollsToClock_ = 0;
+  std::optional<Clock::time_point> lastClock_;
+  std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
+  std::function<void()> beforePresent_;
 
   void presentWithinFrameLimit();
+  void presentAt(Clock::time_point now);
+  // The next poll reads the clock, and no estimate spans what came before.
+  void readClockAtNextPoll() {
+    pollsToClock_ = 0;
+    lastClock_.reset();
+  }
   friend class FrameLimit;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/compat.h"
 #include "console/failure.h"
 
 namespace console {
@@ -35,7 +36,7 @@ Expansion expand(double magnitude) {
   // rounded from the exact binary value.
   std::array<char, 64> buffer{};
   const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific, 15);
+      toCharsScientific(buffer.data(), buffer.data() + buffer.size(), magnitude, 15);
   Expansion out;
   out.digits[0] = buffer[0] - '0';
   for (std::size_t i = 1; i < expandedDigits; ++i) out.digits[i] = buffer[i + 1] - '0';

@@ -11,17 +11,16 @@ namespace {
 using console::OptionArgument;
 
 // Digits only: a sign, a blank or a fraction is a mistake, not something to round.
-std::function<std::string(std::string_view)> storePace(int& pace) {
-  return [&pace](std::string_view value) -> std::string {
+std::function<std::string(std::string_view)> storeWholeNumber(int& target, int lowest, int highest,
+                                                              const std::string& what) {
+  return [&target, lowest, highest, what](std::string_view value) -> std::string {
     int n = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
     const bool digitsOnly = !value.empty() && value.front() != '-' && value.front() != '+';
-    if (!digitsOnly || error != std::errc{} || end != value.data() + value.size() || n < slowestPace ||
-        n > fastestPace) {
-      return "give a whole number of patterns a second from " + std::to_string(slowestPace) + " to " +
-             std::to_string(fastestPace);
+    if (!digitsOnly || error != std::errc{} || end != value.data() + value.size() || n < lowest || n > highest) {
+      return "give " + what + " from " + std::to_string(lowest) + " to " + std::to_string(highest);
     }
-    pace = n;
+    target = n;
     return {};
   };
 }
@@ -42,7 +41,11 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
        }},
       {"pace", 0, OptionArgument::required, "N",
        "train at most N patterns a second (1 to 100000), to\nwatch it learn, e.g. 20 (default: as fast as it can)",
-       storePace(options.pace)},
+       storeWholeNumber(options.pace, slowestPace, fastestPace, "a whole number of patterns a second")},
+      {"stop-at", 0, OptionArgument::required, "CYCLE",
+       "end each training run after cycle CYCLE (1 to 32000)\nas a key would, e.g. with --pace for a class\n"
+       "(default: train until a key or the cycle limit)",
+       storeWholeNumber(options.stopAt, firstStopCycle, lastStopCycle, "the number of a training cycle")},
   };
 }
 

@@ -11,6 +11,9 @@ namespace tutor {
 // The range of --pace, in patterns a second.
 constexpr int slowestPace = 1;
 constexpr int fastestPace = 100000;
+// The range of --stop-at: the training cycles a run can reach.
+constexpr int firstStopCycle = 1;
+constexpr int lastStopCycle = 32000;
 
 struct DendraOptions {
   // Where the tutor keeps its files; empty: the current folder.
@@ -19,6 +22,9 @@ struct DendraOptions {
   console::GraphicsMode graphics = console::GraphicsMode::automatic;
   // At most this many patterns a second in a training run; 0: as fast as the machine allows.
   int pace = 0;
+  // A training run ends after the last pattern of this cycle as a key would end it; 0: it
+  // runs until a key or the cycle limit.
+  int stopAt = 0;
 };
 
 struct DendraCommandLine {

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
 #include "tutor/command_line.h"
+#include "tutor/model/file_set.h"
 #include "tutor/model/folder_lock.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dendra: cannot lock the folder: %s\n", failure.what());
     return failureStatus;
   }
+  // What a crash or someone else left, put right before the screen is taken, so that what
+  // the user should know of it stays readable on the error output.
+  for (const std::string& notice : tutor::recoverFileSets()) std::fprintf(stderr, "%s\n", notice.c_str());
 
   std::unique_ptr<console::TerminalDevice> device;
   try {
@@ -82,11 +86,14 @@ int main(int argc, char** argv) {
     console::Console console(*device);
     tutor::Tutor tutor(console);
     tutor.trainingPace = line.options.pace;
+    tutor.trainingStopAt = line.options.stopAt;
     tutor::startUp(tutor);
     const int status = tutor::mainMenu(tutor);
     device->restore();
     return status;
   } catch (const tutor::RecoveryFailed& failure) {
+    return stop(device.get(), failure.what());
+  } catch (const tutor::UnfinishedSet& failure) {
     return stop(device.get(), failure.what());
   } catch (const std::exception& failure) {
     return stop(device.get(), std::string("dendra stopped: ") + failure.what());

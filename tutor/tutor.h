@@ -31,6 +31,9 @@ struct Tutor : RunState {
   // At most this many patterns a second in a training run, so a learner can follow it;
   // 0: as fast as the machine allows.
   int trainingPace = 0;
+  // A training run ends after the last pattern of this cycle, as a key there would end it,
+  // so a class stops at the same place on every machine; 0: no such stop.
+  int trainingStopAt = 0;
 
   // Arming replaces the route armed before; there is no nesting.
   void armErrorTrap(ErrorRoute route) { errorTrap = route; }

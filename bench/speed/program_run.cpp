@@ -23,11 +23,11 @@ std::string procPath(pid_t pid, const char* file) { return "/proc/" + std::to_st
 
 }  // namespace
 
-ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& arguments,
-                       const std::string& folder) {
+ProgramRun::ProgramRun(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder,
+                       TerminalSize terminal) {
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(terminal.rows);
+  size.ws_col = static_cast<unsigned short>(terminal.columns);
   started_ = lastByte_ = Clock::now();
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");

@@ -1,6 +1,7 @@
 #pragma once
-// One program started on its own 80 x 25 pseudo-terminal, as a person's terminal would run
-// it, with what the kernel counts for it: CPU time, write() calls, peak memory.
+// One program started on its own pseudo-terminal (80 x 25 unless asked otherwise), as a
+// person's terminal would run it, with what the kernel counts for it: CPU time, write()
+// calls, peak memory.
 
 #include <sys/types.h>
 
@@ -11,13 +12,18 @@
 
 namespace bench {
 
+struct TerminalSize {
+  int rows, columns;
+};
+
 class ProgramRun {
  public:
   using Clock = std::chrono::steady_clock;
 
   // Starts `path` (looked up in PATH when it has no slash) with `arguments` in `folder`,
-  // TERM=xterm-256color, a UTF-8 locale.
-  ProgramRun(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder);
+  // TERM=xterm-256color, a UTF-8 locale, on a terminal of `size`.
+  ProgramRun(const std::string& path, const std::vector<std::string>& arguments, const std::string& folder,
+             TerminalSize size = {25, 80});
   // Ends the program if it still runs.
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;

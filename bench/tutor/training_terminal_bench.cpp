@@ -16,6 +16,7 @@
 #include "tutor/files/state_files.h"
 #include "tutor/model/network.h"
 #include "tutor/model/patterns.h"
+#include "tutor/screen_base/error_trap.h"
 #include "tutor/training/training_screen.h"
 
 namespace {

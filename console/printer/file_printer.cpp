@@ -31,8 +31,16 @@ FilePrinter::FilePrinter(std::string path) : path_(std::move(path)) {}
 
 void FilePrinter::print(std::string_view bytes) {
   const std::string place = "appending the report to " + path_;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // A FIFO that nobody reads, or a device that does not answer, would hold the open for
+  // ever: it is opened without waiting, and no reader is a printer that does not answer.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0 && errno == ENXIO) throw Failure(Failure::Kind::device, "Device timeout", place + " (nothing reads it)");
   if (fd < 0) throw Failure(Failure::Kind::file, fileErrorText(errno), place);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    throw Failure(Failure::Kind::file, fileErrorText(errno), place);
+  }
   // One write where the system allows it, so two kemtabs appending to one file do not mix lines.
   const std::string text = printableUtf8(bytes);
   std::string_view rest = text;

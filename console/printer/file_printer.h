@@ -13,7 +13,8 @@ class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::string path);
 
-  // Throws Failure (kind file) when the file cannot be opened or written.
+  // Throws Failure (kind file) when the file cannot be opened or written; (kind device,
+  // "Device timeout") at once when it is a FIFO or device with nothing at the other end.
   void print(std::string_view bytes) override;
 
  private:

@@ -63,7 +63,7 @@ void FrameWriter::resize(int rows, int columns) {
   wanted_.assign(cells, TerminalCell{});
   shown_.assign(cells, TerminalCell{});
   dirty_.assign(static_cast<std::size_t>(rows_), Span{0, columns_ - 1});
-  moves_.assign(cells, std::string());
+  moves_.clear();
   known_ = false;
 }
 
@@ -96,7 +96,7 @@ const std::string& FrameWriter::colour(std::array<std::string, 256>& cache, cons
 void FrameWriter::moveTo(std::string& out, int row, int column) {
   if (row == cursorRow_ && column == cursorColumn_) return;
   if (!strings_.safeToMoveWithAttributes && pen_.flags != 0) attributesOff(out);
-  std::string& move = moves_[static_cast<std::size_t>(row * columns_ + column)];
+  std::string& move = moves_[row * columns_ + column];
   if (move.empty()) move = format(strings_.cursorTo, row, column);
   out += move;
   cursorRow_ = row;

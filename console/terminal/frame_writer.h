@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace console {
@@ -141,8 +142,10 @@ class FrameWriter {
   int cursorColumn_ = -1;
   Pen pen_;
 
-  // Formatted once per position and per colour, at first use.
-  std::vector<std::string> moves_;
+  // Formatted once per position and per colour, at first use. The moves are kept only for
+  // the places moved to (a frame moves to few: the starts of the runs it changes), so a
+  // large terminal costs no string for each of its cells.
+  std::unordered_map<int, std::string> moves_;
   std::array<std::string, 256> foregrounds_;
   std::array<std::string, 256> backgrounds_;
 };

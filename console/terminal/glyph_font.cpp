@@ -141,12 +141,8 @@ GlyphRows fromArt(int index) {
   return rows;
 }
 
-// A box-drawing character as the weight of its four arms: 0 none, 1 single, 2 double.
-struct Arms {
-  int up, down, left, right;
-};
 // 0xB3 to 0xDA in code page order.
-constexpr Arms boxArms[] = {
+constexpr BoxArms boxArmTable[] = {
     {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},
     {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
     {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1},
@@ -157,7 +153,7 @@ constexpr Arms boxArms[] = {
 
 // Single lines run through pixel 3, double lines through pixels 2 and 4; an arm reaches
 // from its edge to the middle, a double one to the far side of it.
-GlyphRows fromArms(const Arms& arms) {
+GlyphRows fromArms(const BoxArms& arms) {
   GlyphRows rows{};
   const auto lines = [](int weight) -> std::array<int, 2> {
     return weight == 1 ? std::array<int, 2>{3, 3} : std::array<int, 2>{2, 4};
@@ -206,7 +202,7 @@ GlyphRows blockOrShade(std::uint8_t code) {
 std::array<GlyphRows, 256> buildFont() {
   std::array<GlyphRows, 256> font{};
   for (int index = 0; index < 0x60; ++index) font[static_cast<std::size_t>(artFirst + index)] = fromArt(index);
-  for (int code = 0xB3; code <= 0xDA; ++code) font[static_cast<std::size_t>(code)] = fromArms(boxArms[code - 0xB3]);
+  for (int code = 0xB3; code <= 0xDA; ++code) font[static_cast<std::size_t>(code)] = fromArms(boxArmTable[code - 0xB3]);
   for (int code : {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF}) {
     font[static_cast<std::size_t>(code)] = blockOrShade(static_cast<std::uint8_t>(code));
   }
@@ -295,6 +291,11 @@ const std::array<GlyphRows, 256>& font() {
 }
 
 }  // namespace
+
+const BoxArms& boxArms(std::uint8_t character) {
+  static constexpr BoxArms none{0, 0, 0, 0};
+  return character >= 0xB3 && character <= 0xDA ? boxArmTable[character - 0xB3] : none;
+}
 
 const GlyphRows& glyphRows(std::uint8_t character) { return font()[character]; }
 

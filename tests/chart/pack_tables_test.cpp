@@ -18,7 +18,8 @@ using chart::ElementRecord;
 using tools::packTables;
 using tools::TableError;
 
-const std::filesystem::path fixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+// From the build, so the tests find their tables however the compiler was told to name sources.
+const std::filesystem::path fixtures = CHART_TEST_FIXTURES;
 
 std::string readWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

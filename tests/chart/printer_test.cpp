@@ -18,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -278,6 +280,35 @@ TEST(FilePrinter, AppendsEachReportAsUtf8WithItsPageControls) {
       EXPECT_NE(failure.place().find(path.string()), std::string::npos) << failure.place();
     }
   }
+  fs::remove_all(folder);
+}
+
+// A FIFO that nothing reads would hold the open for good: it is a printer that does not
+// answer, at once.
+TEST(FilePrinter, AFifoNobodyReadsIsADeviceTimeoutAtOnce) {
+  char folderTemplate[] = "/tmp/kemtab-print-fifo.XXXXXX";
+  const fs::path folder = ::mkdtemp(folderTemplate);
+  const fs::path fifo = folder / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto printing = std::async(std::launch::async, [&]() -> std::optional<console::Failure> {
+    try {
+      console::FilePrinter(fifo.string()).print("x\r\n\f\r\n");
+    } catch (const console::Failure& failure) {
+      return failure;
+    }
+    return std::nullopt;
+  });
+  int reader = -1;
+  if (printing.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+    ADD_FAILURE() << "printing to a FIFO nobody reads waits";
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // frees the open, so the test ends
+  }
+  const auto failure = printing.get();
+  if (reader >= 0) ::close(reader);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->kind(), console::Failure::Kind::device);
+  EXPECT_EQ(failure->standardText(), "Device timeout");
+  EXPECT_TRUE(fs::is_fifo(fifo));
   fs::remove_all(folder);
 }
 

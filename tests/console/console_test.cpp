@@ -415,6 +415,50 @@ TEST_F(Presenting, InsideAFrameLimitAtMostSixtyFramesASecond) {
   EXPECT_EQ(shown(), "PLEASE WAIT...");
 }
 
+// A loop that polls flat out: the clock is read about once a frame, not at every poll, and
+// the frames still come every 16 ms or so. The loop's time is made up, 2 us a poll.
+TEST_F(Presenting, InsideAFrameLimitTheClockIsReadAboutOnceAFrame) {
+  Console::Clock::time_point now{};
+  int readings = 0;
+  console.setClock([&] {
+    ++readings;
+    return now;
+  });
+  constexpr int polls = 100'000;
+  {
+    FrameLimit limit(console);
+    for (int i = 0; i < polls; ++i) {
+      now += std::chrono::microseconds(2);
+      EXPECT_TRUE(console.readKey().empty());
+    }
+  }
+  const auto frames = static_cast<int>(device.presented().size());
+  const int elapsedMs = polls * 2 / 1000;
+  EXPECT_GE(frames, elapsedMs / 18);
+  EXPECT_LE(frames, elapsedMs / 16 + 1);
+  EXPECT_LE(readings, frames + 3);
+}
+
+// Drawing left for the frames is done before every present, and on demand.
+TEST_F(Presenting, DrawingLeftForTheFramesIsDoneBeforeEachPresent) {
+  int pending = 0;
+  console.setBeforePresent([&] {
+    if (pending > 0) show("FRAME " + std::to_string(pending));
+    pending = 0;
+  });
+  pending = 1;
+  console.present();
+  EXPECT_EQ(shown(), "FRAME 1       ");
+  pending = 2;
+  console.completeDrawing();
+  EXPECT_EQ(console.screen().text(13, 35, 41), "FRAME 2");
+  EXPECT_EQ(device.presented().size(), 1u);
+  console.setBeforePresent({});
+  pending = 3;
+  console.present();
+  EXPECT_EQ(shown(), "FRAME 2       ");
+}
+
 TEST_F(Presenting, AWaitWithATimeoutShowsTheScreenThenTakesAKeyThatComesInTime) {
   device.keyAfterPolls(Key::ordinary('q'), 3);
   show("PATTERN 1");

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MaskedText, MalformedMaskIsAProgramFault) {
   for (const char* mask : {"", "+", ".##", "#,#", "##.#.", "#+", " #"}) {
-    EXPECT_THROW(maskedText(mask, 1), Failure) << '"' << mask << '"';
+    EXPECT_THROW(static_cast<void>(maskedText(mask, 1)), Failure) << '"' << mask << '"';
   }
 }
 

@@ -3,11 +3,13 @@
 // the element symbol in a real terminal.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +82,9 @@ TEST(CommandLine, AnswersWithoutTheTerminalAndTouchesNoFile) {
       {dendra, {"STATUS"}, 2, "", "dendra: unexpected argument 'STATUS'\nTry 'dendra --help'.\n"},
       {dendra, {"--pace", "0"}, 2, "",
        "dendra: invalid argument '0' for '--pace': give a whole number of patterns a second from 1 to 100000\n"
+       "Try 'dendra --help'.\n"},
+      {dendra, {"--pace=20", "--stop-at", "32001"}, 2, "",
+       "dendra: invalid argument '32001' for '--stop-at': give the number of a training cycle from 1 to 32000\n"
        "Try 'dendra --help'.\n"},
       {kemtab, {"--help"}, 0, "Usage: kemtab [OPTION]... [SYMBOL]\n", ""},
       {kemtab, {"fe", "--version"}, 0, "kemtab (dendra-kemtab) 1.0.0\n", ""},
@@ -156,6 +161,26 @@ TEST(CommandLine, KemtabAppendsReportsToThePrintToFile) {
   EXPECT_EQ(reports, first + first);
   EXPECT_TRUE(first.starts_with("GENERAL INFORMATION: \r\n\r\nElement Name: Iron")) << first;
   EXPECT_NE(first.find("\u00B0K\r\n"), std::string::npos) << first;  // the degree sign as UTF-8
+}
+
+// A FIFO that nothing reads is a printer that does not answer: F5 reports the device
+// failure at once instead of waiting for a reader for good.
+TEST(CommandLine, KemtabPrintingToAFifoNobodyReadsIsADeviceFailureAtOnce) {
+  if (!fs::exists(dataFolder / "element.dat")) GTEST_SKIP() << "the build made no element.dat in " << dataFolder;
+  TmuxSession session;
+  fs::copy_file(dataFolder / "element.dat", session.folder() / "element.dat");
+  fs::copy_file(dataFolder / "kemtab.bsv", session.folder() / "kemtab.bsv");
+  ASSERT_EQ(::mkfifo((session.folder() / "printer").c_str(), 0600), 0);
+  session.start(KEMTAB_BINARY, {"--print-to", "printer", "fe"});
+  ASSERT_TRUE(session.waitForText("F1-units")) << session.dump();
+  session.sendKeys({"F5"});
+  ASSERT_TRUE(session.waitForText("Put Printer at top of page")) << session.dump();
+  session.sendKeys({"Space"});
+  EXPECT_TRUE(session.waitForText("Device timeout", std::chrono::milliseconds(1000))) << session.dump();
+  ASSERT_TRUE(session.waitForText("Hit any key to return to system")) << session.dump();
+  session.sendKeys({"Space"});
+  EXPECT_NE(session.waitForExit(), 0) << session.dump();
+  EXPECT_TRUE(fs::is_fifo(session.folder() / "printer"));
 }
 
 }  // namespace

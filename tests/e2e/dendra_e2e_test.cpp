@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -725,6 +726,32 @@ TEST_F(Dendra, KeyDuringAPacedRunStopsItAndSaves) {
   }
 }
 
+// --stop-at ends a paced run by itself after the last pattern of that cycle, saved as a key
+// there would save it; a run begun beyond it ends after one pattern.
+TEST_F(Dendra, StopAtEndsAPacedRunAfterThatCycle) {
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--pace", "100", "--stop-at", "3"}));
+  session().sendKeys({"8"});
+  ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
+  session().sendKeys({"2"});
+  // The standard weights get all seven right in cycle 1: the run's end tells of WEIGHTS0.
+  ASSERT_TRUE(session().waitForText("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(backToMenu("WEIGHTS SAVED AT TRUTH CYCLE IN FILE 0"));
+  const std::string status = file("STATUS");
+  EXPECT_EQ(status.substr(0, 8), "7,3,0,7,") << status;
+  EXPECT_TRUE(status.ends_with(",1\r\n")) << status;
+  for (const char* name : historyFiles) {
+    const auto lines = crlfLines(file(name));
+    ASSERT_TRUE(lines.has_value()) << name;
+    EXPECT_EQ(lines->size(), 3u) << name;
+  }
+  // One pattern is over too soon to catch its screen: the saved state tells.
+  session().sendKeys({"2"});
+  for (int wait = 0; wait < 100 && !file("STATUS").starts_with("1,4,"); ++wait) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(file("STATUS").starts_with("1,4,")) << file("STATUS");
+  EXPECT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+}
+
 // Ctrl-C, a termination request or a hang-up while training ends the run as a key would:
 // the state saved and the history agreeing with it; then dendra ends as the signal does.
 TEST_F(Dendra, EndingSignalDuringTrainingSavesThenEndsAsTheSignal) {
@@ -832,6 +859,165 @@ TEST_F(Dendra, KillNineAroundTheSaveLeavesWholeFilesThatAgree) {
     session().signalProgram(SIGKILL);
     EXPECT_EQ(session().waitForExit(), 128 + SIGKILL);
   }
+  std::filesystem::remove_all(first_);
+}
+
+// X at the main menu, and a key for the closing screen.
+void leave(TmuxSession& session) {
+  session.sendKeys({"X"});
+  ASSERT_TRUE(session.waitForText("is a product of")) << session.dump();
+  session.sendKeys({"Space"});
+  EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+}
+
+bool straceWorks() { return std::system("strace -qq -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// A trained folder of cycle 20: its history holds the 20 lines STATUS records.
+void writeTrainedState(const std::filesystem::path& folder) {
+  std::string weights, history;
+  for (int k = 0; k < 62; ++k) weights += ".5\r\n";
+  for (int k = 0; k < 20; ++k) history += ".25\r\n";
+  writeFile(folder / "STATUS", "8,20,0,0,3.5,.5,0\r\n");
+  writeFile(folder / "WEIGHTS", weights);
+  for (const char* name : historyFiles) writeFile(folder / name, history);
+}
+
+// After a training run: every history file holds one line per cycle STATUS records.
+void expectHistoryAgreesWithStatus(const std::filesystem::path& folder) {
+  const std::string status = readFile(folder / "STATUS");
+  const int cycle = std::stoi(status.substr(status.find(',') + 1));
+  EXPECT_GT(cycle, 0) << status;
+  for (const char* name : historyFiles) {
+    const auto lines = crlfLines(readFile(folder / name));
+    ASSERT_TRUE(lines.has_value()) << name;
+    EXPECT_EQ(static_cast<int>(lines->size()), std::min(cycle, 1000)) << name << " with STATUS " << status;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / ".dendra-journal"));
+}
+
+// Key 8 with its second rename failing (the first after the journal stands), then a
+// training run. The run may never append to a history that the half-made set is still
+// to replace: the failed rename is tried again, or dendra stops and its next start
+// finishes the set.
+TEST_F(Dendra, ARenameFailingAfterTheJournalLosesNoHistory) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or may not trace here";
+  const auto train = [&](const std::filesystem::path& kept) {
+    session().sendKeys({"2"});
+    ASSERT_TRUE(session().waitForText("PRESS ANY KEY TO RETURN TO MAIN MENU")) << session().dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session().sendKeys({"Space"});
+    // The standard weights reach their truth cycle at once, which a key dismisses.
+    ASSERT_TRUE(session().waitUntil([](const PaneCapture& pane) {
+      return pane.contains("MAIN MENU - PRESS INDICATED KEY") || pane.contains("WEIGHTS SAVED AT TRUTH CYCLE");
+    })) << session().dump();
+    if (session().capture().contains("WEIGHTS SAVED AT TRUTH CYCLE")) session().sendKeys({"Space"});
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+    ASSERT_NO_FATAL_FAILURE(leave(session()));
+    expectHistoryAgreesWithStatus(kept);
+  };
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  SessionOptions traced;
+  traced.environment = {{"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"}};
+  for (const char* when : {"2", "2+"}) {
+    SCOPED_TRACE(when);
+    prepare(traced);
+    writeTrainedState(folder());
+    session().start("strace", {"-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                               std::string("inject=rename:error=EIO:when=") + when, DENDRA_BINARY});
+    ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+    session().sendKeys({"Enter"});
+    ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+    session().sendKeys({"8"});
+    if (std::string_view(when) == "2") {
+      // Tried again, the rename goes through.
+      ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
+      ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
+    } else {
+      EXPECT_EQ(session().waitForExit(), 1) << session().dump();
+      EXPECT_TRUE(session().capture().contains("dendra stopped: a save could not be finished")) << session().dump();
+      expectTerminalGivenBack();
+      // The next start finishes the set before it reads anything.
+      const std::filesystem::path kept = folder();
+      std::unique_ptr<TmuxSession> first = std::move(session_);
+      prepare();
+      session().start(DENDRA_BINARY, {"--dir", kept.string()});
+      ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+      EXPECT_EQ(readFile(kept / "STATUS"), "0,0,0,0,0,0,0\r\n");
+      for (const char* name : historyFiles) EXPECT_EQ(readFile(kept / name), "") << name;
+      session().sendKeys({"Enter"});
+      ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+      ASSERT_NO_FATAL_FAILURE(train(kept));
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(train(folder()));
+  }
+}
+
+// A class's shared folder of a trained network, which the user may not write: every screen
+// that only reads works, and a key that would write says the folder is read-only.
+TEST_F(Dendra, AReadOnlyFolderShowsTheQuizAndSaysWhyItCannotSave) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "dendra-shared-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  first_ = pattern;
+  prepare();
+  ASSERT_NO_FATAL_FAILURE(startAtMainMenu({"--dir", first_.string()}));
+  session().sendKeys({"8"});
+  ASSERT_TRUE(session().waitForText("STANDARD WEIGHTS LOADED AND")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(backToMenu("STANDARD WEIGHTS LOADED AND"));
+  ASSERT_NO_FATAL_FAILURE(leave(session()));
+  std::map<std::string, std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(first_))
+    saved[entry.path().filename().string()] = readFile(entry.path());
+
+  // Root writes any folder whatever its mode: for root the folder is a read-only mount.
+  prepare();
+  if (::geteuid() == 0) {
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace for a read-only folder";
+    session().start("unshare", {"-m", "sh", "-c", "mount --bind -o ro \"$0\" \"$0\" && cd \"$0\" && exec \"$1\"",
+                                first_.string(), DENDRA_BINARY});
+  } else {
+    std::filesystem::permissions(first_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    start({"--dir", first_.string()});
+  }
+  ASSERT_TRUE(session().waitForText("Version 1.0")) << session().dump();
+  session().sendKeys({"Enter"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+
+  session().sendKeys({"3"});
+  ASSERT_TRUE(session().waitForText("HOW AM I DOING?")) << session().dump();
+  const std::vector<std::string> answers = readQuiz(session().capture());
+  for (std::size_t i = 0; i < std::size(questions); ++i) EXPECT_EQ(answers[i], questions[i].rightAnswer);
+  ASSERT_NO_FATAL_FAILURE(backToMenu("HOW AM I DOING?"));
+
+  const auto saysReadOnly = [&] {
+    ASSERT_TRUE(session().waitForText("THE FOLDER IS READ-ONLY")) << session().dump();
+    const PaneCapture pane = session().capture();
+    expectText(pane, 12, 31, "UNEXPECTED CONDITION", brightWhite, red);
+    expectText(pane, 14, 31, "OPERATION TERMINATED", brightWhite, red);
+    expectText(pane, 16, 30, "THE FOLDER IS READ-ONLY", brightWhite, red);
+    ASSERT_NO_FATAL_FAILURE(backToMenu("THE FOLDER IS READ-ONLY"));
+  };
+  session().sendKeys({"6"});
+  ASSERT_TRUE(session().waitForText("SAVE WHICH FILE (1 - 9)?")) << session().dump();
+  session().sendKeys({"3"});
+  ASSERT_NO_FATAL_FAILURE(saysReadOnly());
+  session().sendKeys({"2"});
+  ASSERT_NO_FATAL_FAILURE(saysReadOnly());
+  session().sendKeys({"9"});
+  ASSERT_NO_FATAL_FAILURE(saysReadOnly());
+  // The analysis opens after the run that could not start, on what it loaded.
+  session().sendKeys({"4"});
+  ASSERT_TRUE(session().waitForText("NUMERICAL ANALYSIS OF NETWORK")) << session().dump();
+  session().sendKeys({"Escape"});
+  ASSERT_TRUE(session().waitForText("MAIN MENU - PRESS INDICATED KEY")) << session().dump();
+  ASSERT_NO_FATAL_FAILURE(leave(session()));
+
+  std::filesystem::permissions(first_, std::filesystem::perms::owner_all);
+  std::map<std::string, std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(first_))
+    after[entry.path().filename().string()] = readFile(entry.path());
+  EXPECT_EQ(after, saved);
   std::filesystem::remove_all(first_);
 }
 

@@ -20,6 +20,17 @@ TEST(GeneratedText, ReplacesEachBlockAndKeepsTheTextAround) {
   EXPECT_EQ(fillBlocks(filled, blocks, "doc"), filled);
 }
 
+// What a block holds is read back as it was written, so a kept passage fills in unchanged.
+TEST(GeneratedText, BlocksAreReadBackAsWritten) {
+  const Blocks blocks = {{"one", "first\n| a | b |\n"}, {"two", "second\n"}, {"empty", ""}};
+  const std::string document = "A.\n<!-- generated: one -->\n<!-- end generated -->\n"
+                               "<!-- generated: two -->\nold\n<!-- end generated -->\n"
+                               "<!-- generated: empty -->\n<!-- end generated -->\n";
+  const std::string filled = fillBlocks(document, blocks, "doc");
+  EXPECT_EQ(blocksIn(filled), blocks);
+  EXPECT_EQ(fillBlocks(filled, blocksIn(filled), "doc"), filled);
+}
+
 TEST(GeneratedText, RefusesUnknownAndUnclosedBlocks) {
   const Blocks blocks = {{"one", "x"}};
   EXPECT_THROW(fillBlocks("<!-- generated: other -->\n<!-- end generated -->\n", blocks, "doc"), std::runtime_error);

@@ -109,5 +109,31 @@ TEST(ScreenPicture, TextIsEscapedAndPlacedOnItsCell) {
   EXPECT_LT(svg.find("a&lt;b"), svg.find("<g fill=\"#FFFF55\">"));
 }
 
+// Scaled by a viewer, shapes that only touch show a hair-line between them: a bar is one
+// shape, and every filled edge falls on whole device pixels.
+TEST(ScreenPicture, BarsAndBackgroundsHaveNoSeams) {
+  console::TextScreen screen;
+  screen.fill(' ', console::makeAttribute(7, 0));
+  for (int column = 31; column <= 50; ++column) screen.put(8, column, 0xB2, console::makeAttribute(9, 0));
+  for (int column = 55; column <= 56; ++column) screen.put(8, column, 0xDD, console::makeAttribute(9, 0));
+  for (int column = 1; column <= 80; ++column) screen.put(2, column, ' ', console::makeAttribute(15, 1));
+  const std::string svg = textScreenPicture(screen, 1, "bars");
+
+  EXPECT_NE(svg.find("<rect x=\"312\" y=\"152\" width=\"200\" height=\"20\" opacity=\"0.75\"/>"), std::string::npos)
+      << svg;
+  // Half blocks stay one to a cell.
+  EXPECT_NE(svg.find("<rect x=\"552\" y=\"152\" width=\"5\" height=\"20\"/><rect x=\"562\""), std::string::npos);
+  std::size_t rects = 0;
+  for (std::size_t at = svg.find("<rect"); at != std::string::npos; at = svg.find("<rect", at + 1)) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.find("fill=") == std::string::npos) continue;  // a foreground shape, in its group below
+    ++rects;
+    if (tag.find("x=\"0\" y=\"0\"") != std::string::npos) continue;  // the border, under everything
+    EXPECT_NE(tag.find("shape-rendering=\"crispEdges\""), std::string::npos) << tag;
+  }
+  EXPECT_EQ(rects, 1u + 25);  // the border, and one background run a row
+  EXPECT_NE(svg.find("<g shape-rendering=\"crispEdges\"><rect x=\"312\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace manual

@@ -51,28 +51,44 @@ TEST(DendraCommandLine, GraphicsChoosesHowTheGraphsAreShown) {
   EXPECT_NE(read({"--help"}).outcome.standardOutput.find("--graphics=MODE"), std::string::npos);
 }
 
-TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
-  const std::vector<std::pair<std::vector<const char*>, int>> cases{
-      {{}, 0}, {{"--pace", "20"}, 20}, {{"--pace=1"}, 1}, {{"--pace", "100000"}, 100000}, {{"--pa=7"}, 7},
-  };
-  for (const auto& [arguments, pace] : cases) {
+// A whole-number option: each good value stored, each bad one a usage error with its message.
+void expectWholeNumberOption(const char* option, int DendraOptions::*field,
+                             const std::vector<std::pair<std::vector<const char*>, int>>& good,
+                             const std::vector<const char*>& bad, const std::string& advice) {
+  for (const auto& [arguments, value] : good) {
     const DendraCommandLine line = read(arguments);
     EXPECT_TRUE(line.outcome.run) << line.outcome.standardError;
-    EXPECT_EQ(line.options.pace, pace);
+    EXPECT_EQ(line.options.*field, value);
   }
-  for (const char* value : {"0", "100001", "-5", "+5", "2.5", "20x", " 20", "", "99999999999", "fast"}) {
-    const DendraCommandLine line = read({"--pace", value});
+  for (const char* value : bad) {
+    const DendraCommandLine line = read({option, value});
     EXPECT_FALSE(line.outcome.run) << value;
     EXPECT_EQ(line.outcome.exitStatus, 2) << value;
-    EXPECT_EQ(line.outcome.standardError, "dendra: invalid argument '" + std::string(value) +
-                                              "' for '--pace': give a whole number of patterns a second from 1 to "
-                                              "100000\nTry 'dendra --help'.\n");
+    EXPECT_EQ(line.outcome.standardError, "dendra: invalid argument '" + std::string(value) + "' for '" + option +
+                                              "': " + advice + "\nTry 'dendra --help'.\n");
   }
+}
+
+TEST(DendraCommandLine, PaceIsAWholeNumberOfPatternsASecond) {
+  expectWholeNumberOption(
+      "--pace", &DendraOptions::pace,
+      {{{}, 0}, {{"--pace", "20"}, 20}, {{"--pace=1"}, 1}, {{"--pace", "100000"}, 100000}, {{"--pa=7"}, 7}},
+      {"0", "100001", "-5", "+5", "2.5", "20x", " 20", "", "99999999999", "fast"},
+      "give a whole number of patterns a second from 1 to 100000");
+}
+
+TEST(DendraCommandLine, StopAtIsATrainingCycle) {
+  expectWholeNumberOption(
+      "--stop-at", &DendraOptions::stopAt,
+      {{{}, 0}, {{"--stop-at", "3"}, 3}, {{"--stop-at=1"}, 1}, {{"--stop-at", "32000"}, 32000}, {{"--st=12"}, 12}},
+      {"0", "32001", "-3", "+3", "3.0", "3x", " 3", "", "99999999999", "end"},
+      "give the number of a training cycle from 1 to 32000");
+  EXPECT_NE(read({"--help"}).outcome.standardOutput.find("--stop-at=CYCLE"), std::string::npos);
 }
 
 TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
   for (const std::vector<const char*>& arguments : std::vector<std::vector<const char*>>{
-           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}}) {
+           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}, {"--stop-at"}}) {
     const DendraCommandLine line = read(arguments);
     EXPECT_FALSE(line.outcome.run) << arguments.front();
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();

@@ -264,11 +264,60 @@ def pymatgen_shannon(entry, charge):
     return shannon_radius(items)
 
 
+def group_of(z):
+    """The element's group, 1 to 18; None for the lanthanides and actinides after La and Ac."""
+    if z <= 2:
+        return {1: 1, 2: 18}[z]
+    for start, length in ((87, 32), (55, 32), (37, 18), (19, 18), (11, 8), (3, 8)):
+        if z >= start:
+            offset = z - start
+            break
+    if length == 8:
+        return offset + 1 if offset < 2 else offset + 11
+    if length == 18:
+        return offset + 1
+    if offset < 3:
+        return offset + 1
+    return None if offset < 17 else offset - 13
+
+
+def characteristic_state(z):
+    """The highest state of the element's group, which its chemistry is known by (KMnO4,
+    Re2O7, OsO4, H2SO4, HClO4); None for groups whose highest state is no rule (9 to 12, 18)
+    and for the f-block."""
+    group = group_of(z)
+    if group is None:
+        return None
+    if group <= 8:
+        return group
+    if 13 <= group <= 17:
+        return group - 10
+    return None
+
+
+# Elements whose group state no source lists, so that none is stored: the check names the others.
+CHARACTERISTIC_UNLISTED = {8: 'oxygen has no +6', 9: 'fluorine has no +7', 26: 'iron has no +8',
+                           104: 'no source has states', 105: 'no source has states',
+                           106: 'no source has states', 107: 'no source has states'}
+
+
+def unlisted_state_notes(z, listed):
+    """CHARACTERISTIC_UNLISTED excuses an element from its group's state only while no source
+    lists that state."""
+    state = characteristic_state(z)
+    if z in CHARACTERISTIC_UNLISTED and state in listed:
+        return [f'{z} oxidation: a source lists {state:+d}, which CHARACTERISTIC_UNLISTED says '
+                f'none does: decide in corrections.tsv']
+    return []
+
+
 def oxidation_states(z, src):
     """The ions as the chart lists them: highest state first, no state 0. The list of the first
-    source that has one, with every common state that pymatgen names added; where more than
-    MAX_IONS result, the rarer states go first. Returns the states, their origin and the states
-    that did not fit."""
+    source that has one, with every common state that pymatgen names added, and the group's
+    characteristic highest state where any source lists it. Where more than MAX_IONS result,
+    the rare states make room (negative ones first, then the lowest): never a common state, the
+    highest one or the characteristic one. Returns the states, their origin and the states that
+    did not fit."""
     common = set(src.pymatgen[z].get('Common oxidation states') or []) - {0}
     states, origin = set(), 'none'
     for name, text in (('kalzium', src.kalzium[z].get('bo:oxidation')),
@@ -281,10 +330,16 @@ def oxidation_states(z, src):
     if common - states:
         origin = f'{origin}+pymatgen common' if states else 'pymatgen'
         states |= common
-    rare = sorted(states - common, key=abs)
+    characteristic = characteristic_state(z)
+    listed = states | set(src.pymatgen[z].get('Oxidation states') or [])
+    if characteristic and characteristic in listed and characteristic not in states:
+        origin = f'{origin}+pymatgen group state' if states else 'pymatgen group state'
+        states.add(characteristic)
+    kept = common | {max(states, default=0), characteristic}
+    rare = sorted(states - kept, key=lambda s: (s > 0, s))
     dropped = []
     while len(states) > MAX_IONS:
-        state = rare.pop() if rare else min(states)
+        state = rare.pop(0) if rare else min(states - {max(states), characteristic})
         states.discard(state)
         dropped.append(state)
     return sorted(states, reverse=True), origin, dropped
@@ -539,7 +594,9 @@ def render_half_life(seconds):
 
 
 def isotope_candidates(z, src):
-    """Every isotope of element z that the sources describe, with the values we store."""
+    """Every isotope of element z that the sources describe, with the values we store. Those
+    kalzium-data lists without a half-life (found by their masses, measured since) come in
+    once corrections.tsv gives them one."""
     out = []
     for (iz, a), kal in sorted(src.kalzium_isotopes.items()):
         if iz != z:
@@ -606,21 +663,27 @@ def isotope_origin(iso):
 def select_isotopes(candidates):
     stable = sorted((i for i in candidates if i['kind'] == 'stable'),
                     key=lambda i: i['mass_number'])[:MAX_STABLE]
-    unstable = [i for i in candidates if i['kind'] == 'unstable' and i['seconds']]
+    # an omitted isotope keeps its place, so that no shorter-lived one moves up into it
+    unstable = [i for i in candidates if i['kind'] in ('unstable', 'omitted') and i['seconds']]
     natural = sorted((i for i in unstable if i['abundance'] > 0),
                      key=lambda i: -i['seconds'])
     others = sorted((i for i in unstable if i['abundance'] == 0),
                     key=lambda i: (-i['seconds'], i['mass_number']))
-    return stable, (natural + others)[:MAX_UNSTABLE]
+    chosen = (natural + others)[:MAX_UNSTABLE]
+    return stable, [i for i in chosen if i['kind'] == 'unstable']
 
 
 # ---------------------------------------------------------------- corrections
 
 def read_corrections(path):
     rows = read_tsv(path, ['number', 'field', 'value', 'reason'])
+    seen = set()
     for row in rows:
         if not row['reason'].strip():
             sys.exit(f'{path}: element {row["number"]} field {row["field"]}: no reason given')
+        if (row['number'], row['field']) in seen:
+            sys.exit(f'{path}: element {row["number"]} field {row["field"]}: decided twice')
+        seen.add((row['number'], row['field']))
     return rows
 
 
@@ -639,7 +702,9 @@ def apply_isotope_corrections(candidates, corrections):
             sys.exit(f'corrections: element {key[0]} has no isotope {key[1]}')
         iso, column, value = by_key[key], parts[2], row['value']
         if column == 'kind':
-            iso['kind'] = value
+            if value not in ('stable', 'unstable', 'omitted'):
+                sys.exit(f'corrections: isotope {key[0]}-{key[1]}: kind {value!r}')
+            iso['kind'] = value      # an omitted isotope is not stored
         elif column == 'spin':
             iso['spin'] = float(value)
         elif column == 'abundance':
@@ -779,6 +844,27 @@ def half_life_notes(z, a, seconds, others):
     return notes
 
 
+def decay_family(mode):
+    """The first decay of a mode, EC and beta+ as one (both go down the isobar)."""
+    first = mode.split(',')[0]
+    return 'EC' if first in ('EC', 'beta+') else first
+
+
+def second_opinion_notes(z, iso, mode, src):
+    """A note when bodr's branches give another main decay than the one stored: the two files
+    often share a figure, so where they part one of them is wrong."""
+    if iso['branch_origin'] != 'kalzium':
+        return []
+    bodr = decay_branches(src.bodr_isotopes.get((z, iso['mass_number']), {}), False)
+    if not bodr:
+        return []
+    other, _ = decay_mode(z, iso['mass_number'], iso['seconds'], bodr, src.masses)
+    if not other or not mode or decay_family(other) == decay_family(mode):
+        return []
+    return [f'{z}-{iso["mass_number"]} decay: stored {mode}, bodr {other}: decide in '
+            f'corrections.tsv']
+
+
 def surnames(discoverer):
     """The names in a stored discoverer text: 'Ramsay & Travers' -> ['Ramsay', 'Travers']."""
     words = re.sub(r'\bet al\b|&|,', ' ', discoverer).split()
@@ -839,11 +925,10 @@ def build(src, corrections):
                 notes.append(f'{z} {state:+d}: pymatgen {radius} gchemutils {gchem}')
             entries.append((state, max(radius or 0, 0)))
         origin['ionic_radius'] = '+'.join(sorted(radius_origins)) or 'none'
-        atomic = number_or_none(pym.get('Atomic radius'))
-        origin['atomic_radius'] = 'pymatgen'
-        if not atomic:
-            atomic = number_or_none(bodr.get('bo:radiusCovalent'))
-            origin['atomic_radius'] = 'bodr covalent' if atomic else 'none'
+        # one scale for the whole column: Slater's empirical radii (pymatgen's "Atomic
+        # radius"), which have no noble gases; pymatgen fills argon from a calculated scale
+        atomic = number_or_none(pym.get('Atomic radius')) if group_of(z) != 18 else None
+        origin['atomic_radius'] = 'pymatgen' if atomic else 'none'
         entries.append((0, atomic or 0))
         row['oxidation'] = ' '.join(f'{s}:{decimal(r)}' for s, r in entries)
 
@@ -910,6 +995,7 @@ def build(src, corrections):
                                                            origin['weight'] else set()))
         notes += discovery_notes(z, row, corrections)
         kept = {int(entry.split(':')[0]) for entry in row['oxidation'].split()}
+        notes += unlisted_state_notes(z, set(pym.get('Oxidation states') or []) | set(states))
         lost = set(pym.get('Common oxidation states') or []) - kept - {0}
         if lost:
             notes.append(f'{z} oxidation: the common states {sorted(lost)} are missing: decide in '
@@ -932,6 +1018,8 @@ def build(src, corrections):
                                        f'{iso["branch_origin"]}+masses'}.get(how)
                 if 'decay_mode_fixed' in iso:
                     mode, iso['decay_origin'] = iso['decay_mode_fixed'], 'corrections'
+                else:
+                    notes += second_opinion_notes(z, iso, mode, src)
                 iso['decay_mode'] = out['decay_mode'] = mode
                 if how == 'masses':
                     notes.append(f'{z}-{iso["mass_number"]}: {mode} from the masses, '
@@ -1097,7 +1185,8 @@ def check_tables(data_dir):
                 isotopes.index(iso) < max(isotopes.index(x) for x in seen[(number, 'stable')]):
             problem(z, field, 'stable rows must come before unstable rows')
         a = as_int(z, field, iso['mass_number'], max(1, number), 300)
-        if a is not None and a in [int(x['mass_number']) for x in group]:
+        if a is not None and a in [int(x['mass_number']) for x in group
+                                   if re.fullmatch(r'-?\d+', x['mass_number'])]:
             problem(z, field, 'listed twice')
         group.append(iso)
         abundance = as_float(z, field + ' abundance', iso['abundance'], 0, 100)
@@ -1136,6 +1225,9 @@ def check_tables(data_dir):
         if str(z) in names:
             problems += radioactive_element_problems(names[str(z)], seen.get((z, 'stable'), []),
                                                      seen.get((z, 'unstable'), []))
+    corrections_path = os.path.join(data_dir, 'corrections.tsv')
+    corrections = read_corrections(corrections_path) if os.path.exists(corrections_path) else []
+    problems += consistency_problems(elements, isotopes, corrections)
     return problems
 
 
@@ -1169,6 +1261,124 @@ def radioactive_element_problems(element, stable, unstable):
         problems.append(f'element {z}, weight: {element["weight"]} is not the mass '
                         f'{longest["mass"]} of the longest-lived isotope, '
                         f'{longest["mass_number"]} ({longest["half_life"]})')
+    return problems
+
+
+# The one evaluation of half-lives that the corrections cite: NUBASE2020 (F.G. Kondev et al.,
+# Chinese Physics C 45 (2021) 030001), with the measurements published since for 104 to 107.
+EVALUATION = 'NUBASE2020'
+MODE_REQUIRED_FROM = 1e-3          # s: a longer-lived nuclide has a known main decay
+
+# The longest-lived known isotope of every element without a stable one, in the evaluation.
+LONGEST_LIVED = {43: 97, 61: 145, 84: 209, 85: 210, 86: 222, 87: 223, 88: 226, 89: 227, 90: 232,
+                 91: 231, 92: 238, 93: 237, 94: 244, 95: 243, 96: 247, 97: 247, 98: 251, 99: 252,
+                 100: 257, 101: 258, 102: 259, 103: 266, 104: 267, 105: 268, 106: 269, 107: 270}
+
+NEUTRON_SIDE_MODES = ('beta-', 'b-', 'n', '2n', '2beta-')
+
+
+def neutron_side(mode):
+    """A decay that turns a neutron into a proton or sheds neutrons: a nuclide too heavy for
+    its element."""
+    return mode in NEUTRON_SIDE_MODES or mode.startswith(('beta-', 'b-'))
+
+
+def valley_charge(a):
+    """The charge of the beta-stable isobar of mass number a, from the liquid-drop formula."""
+    return a / (1.98 + 0.0155 * a ** (2 / 3))
+
+
+def side_of_stability_problem(z, a, mode, stable_numbers):
+    """Why the main decay does not fit the side of stability the nuclide lies on, or None.
+    Beyond the heaviest stable isotope only a neutron-side decay fits, below the lightest only
+    a proton-side one; for an element without a stable isotope the valley of beta stability
+    decides, 1.5 charges either way counting as on it."""
+    if not mode:
+        return None
+    if stable_numbers:
+        if a > max(stable_numbers) and not neutron_side(mode):
+            return f'{mode} beyond the heaviest stable isotope {max(stable_numbers)}'
+        if a < min(stable_numbers) and neutron_side(mode):
+            return f'{mode} below the lightest stable isotope {min(stable_numbers)}'
+        return None
+    valley = valley_charge(a)
+    if neutron_side(mode) and z > valley + 1.5:
+        return f'{mode} on the proton-rich side (the valley lies at Z = {valley:.1f})'
+    if mode.startswith(('EC', 'beta+')) and z < valley - 1.5:
+        return f'{mode} on the neutron-rich side (the valley lies at Z = {valley:.1f})'
+    return None
+
+
+def consistency_problems(elements, isotopes, corrections):
+    """The rules that keep the data consistent with what is known of each element: the group's
+    characteristic state present, each main decay on the right side of stability, the
+    longest-lived known isotope stored, a main decay for every nuclide of 1 ms or more, one
+    scale of atomic radii, and every corrected half-life from the one evaluation."""
+    problems = []
+    origins = {}
+    whole = re.compile(r'\d+')          # rows the format checks have named are left to them
+    elements = [e for e in elements if whole.fullmatch(e['number'])]
+    isotopes = [i for i in isotopes if whole.fullmatch(i['number']) and
+                whole.fullmatch(i['mass_number'])]
+    for e in elements:
+        z = int(e['number'])
+        origin = dict(pair.split('=', 1) for pair in e['origin'].split(';') if '=' in pair)
+        origins[z] = origin
+        state = characteristic_state(z)
+        try:
+            states = {int(entry.split(':')[0]) for entry in e['oxidation'].split()}
+        except ValueError:
+            continue                     # named by the format checks
+        if state and state not in states and z not in CHARACTERISTIC_UNLISTED:
+            problems.append(f'element {z}, oxidation: lacks {state:+d}, the highest state of '
+                            f'group {group_of(z)}')
+    scales = {}
+    for z, origin in origins.items():
+        if origin.get('atomic_radius', 'none') != 'none':
+            scales.setdefault(origin['atomic_radius'], []).append(z)
+    if len(scales) > 1:
+        problems.append('atomic radii: more than one scale: ' + '; '.join(
+            f'{scale} ({", ".join(map(str, zs[:5]))}{" ..." if len(zs) > 5 else ""})'
+            for scale, zs in sorted(scales.items())))
+
+    by_element = {}
+    for iso in isotopes:
+        by_element.setdefault(int(iso['number']), []).append(iso)
+    for z in sorted(by_element):
+        rows = by_element[z]
+        stable_numbers = [int(i['mass_number']) for i in rows if i['kind'] == 'stable']
+        for iso in rows:
+            if iso['kind'] != 'unstable':
+                continue
+            field = f'isotope {iso["mass_number"]}'
+            seconds = half_life_seconds(iso['half_life'])
+            mode = iso['decay_mode']
+            if not mode and seconds is not None and seconds >= MODE_REQUIRED_FROM:
+                problems.append(f'element {z}, {field}: no main decay for a half-life of '
+                                f'{iso["half_life"]}')
+            decided = 'decay_mode=corrections' in iso['origin']
+            why = side_of_stability_problem(z, int(iso['mass_number']), mode, stable_numbers)
+            if why and not decided:
+                problems.append(f'element {z}, {field}: {why}')
+        wanted = LONGEST_LIVED.get(z)
+        if wanted and not stable_numbers:
+            timed = [(half_life_seconds(i['half_life']) or 0, int(i['mass_number']))
+                     for i in rows if i['kind'] == 'unstable']
+            present = [a for _, a in timed]
+            if wanted not in present:
+                problems.append(f'element {z}, isotopes: lacks {wanted}, its longest-lived '
+                                f'known isotope')
+            elif max(timed)[1] != wanted:
+                problems.append(f'element {z}, isotopes: {max(timed)[1]} is stored as '
+                                f'longer-lived than {wanted}, the longest-lived known isotope')
+    changed = {(i['number'], i['mass_number']) for i in isotopes
+               if 'half_life=corrections' in i['origin']}
+    for row in corrections:
+        parts = row['field'].split(':')
+        if len(parts) == 3 and parts[2] == 'half_life' and (row['number'], parts[1]) in changed \
+                and EVALUATION not in row['reason']:
+            problems.append(f'element {row["number"]}, isotope {parts[1]}: the corrected '
+                            f'half-life {row["value"]} does not name {EVALUATION}')
     return problems
 
 

@@ -199,10 +199,10 @@ class CrossChecks(unittest.TestCase):
 
 class OxidationStates(unittest.TestCase):
     class Source:
-        def __init__(self, listed, common):
-            self.kalzium = {43: {'bo:oxidation': listed}}
-            self.exabyte = {43: {}}
-            self.pymatgen = {43: {'Common oxidation states': common}}
+        def __init__(self, listed, common, every=None, z=43):
+            self.kalzium = {z: {'bo:oxidation': listed}}
+            self.exabyte = {z: {}}
+            self.pymatgen = {z: {'Common oxidation states': common, 'Oxidation states': every}}
 
     def test_common_states_are_kept(self):
         states, origin, dropped = imp.oxidation_states(43, self.Source('7', [4, 7]))
@@ -215,6 +215,106 @@ class OxidationStates(unittest.TestCase):
         self.assertTrue({-2, 4} <= set(states))
         self.assertEqual(len(dropped), 3)
         self.assertNotIn(-2, dropped)
+
+    def test_the_group_state_is_added_where_a_source_lists_it(self):
+        # rhenium as exabyte has it: no +7, though pymatgen's full list has it
+        cases = [
+            (75, '5,4,3,2,-1', [4], [-3, -1, 1, 2, 3, 4, 5, 6, 7], [7, 5, 4, 3, 2, -1]),
+            (9, '-1', [-1], [-1], [-1]),                 # no source gives fluorine +7
+            (58, '4,3', [3], [2, 3, 4], [4, 3]),         # the f-block has no group state
+        ]
+        for z, listed, common, every, expected in cases:
+            with self.subTest(z=z):
+                states, _, _ = imp.oxidation_states(z, self.Source(listed, common, every, z))
+                self.assertEqual(states, expected)
+
+    def test_the_highest_and_the_group_state_never_make_room(self):
+        # osmium with ten states, only +4 common: the rare negative and low states go
+        listed = '8,7,6,5,4,3,2,1,-1,-2'
+        states, _, dropped = imp.oxidation_states(76, self.Source(listed, [4], None, 76))
+        self.assertEqual(states, [8, 7, 6, 5, 4, 3, 2])
+        self.assertEqual(dropped, [-2, -1, 1])
+
+    def test_an_excused_element_is_named_once_a_source_lists_its_state(self):
+        self.assertEqual(imp.unlisted_state_notes(26, {6, 3, 2, -2}), [])
+        self.assertEqual(len(imp.unlisted_state_notes(26, {8, 6, 3, 2})), 1)
+        self.assertEqual(imp.unlisted_state_notes(75, {7, 4}), [])     # not excused at all
+
+    def test_groups(self):
+        cases = [(1, 1), (2, 18), (5, 13), (18, 18), (21, 3), (31, 13), (57, 3), (58, None),
+                 (71, None), (72, 4), (75, 7), (86, 18), (89, 3), (103, None), (107, 7)]
+        for z, group in cases:
+            self.assertEqual(imp.group_of(z), group, z)
+
+
+class SideOfStability(unittest.TestCase):
+    def test_decays_against_the_side(self):
+        bismuth = [209]
+        cases = [
+            (83, 210, 'alpha', bismuth, 'beyond the heaviest stable'),   # RaE read as alpha
+            (83, 210, 'beta-', bismuth, None),
+            (83, 205, 'EC,beta+', bismuth, None),
+            (83, 205, 'beta-', bismuth, 'below the lightest stable'),
+            (83, 209, 'alpha', bismuth, None),
+            (3, 11, 'beta-,n', [6, 7], None),
+            (92, 240, 'beta-', [], None),              # no stable isotope: the valley decides
+            (92, 228, 'beta-', [], 'proton-rich'),
+            (92, 240, 'EC', [], None),                 # one charge from the valley: on it
+            (90, 240, 'EC,beta+', [], 'neutron-rich'),
+            (100, 250, 'SF', [], None),
+            (5, 9, '', [10, 11], None),
+        ]
+        for z, a, mode, stable, words in cases:
+            with self.subTest(z=z, a=a, mode=mode):
+                why = imp.side_of_stability_problem(z, a, mode, stable)
+                if words is None:
+                    self.assertIsNone(why)
+                else:
+                    self.assertIn(words, why)
+
+
+class SecondOpinion(unittest.TestCase):
+    class Source:
+        masses = {}
+
+        def __init__(self, bodr_branches):
+            self.bodr_isotopes = {(83, 210): {f'bo:{m}DecayLikeliness': (str(v), None)
+                                              for m, v in bodr_branches.items()}}
+
+    def notes(self, stored, bodr, origin='kalzium'):
+        iso = {'mass_number': 210, 'seconds': 4.3e5, 'branch_origin': origin}
+        return imp.second_opinion_notes(83, iso, stored, self.Source(bodr))
+
+    def test_a_main_decay_bodr_does_not_share_waits_for_a_decision(self):
+        self.assertEqual(len(self.notes('alpha', {'betaminus': 100.0})), 1)
+        self.assertIn('decide in corrections.tsv', self.notes('alpha', {'betaminus': 100})[0])
+
+    def test_agreement_and_no_second_figure_pass(self):
+        self.assertEqual(self.notes('beta-', {'betaminus': 100.0}), [])
+        self.assertEqual(self.notes('EC,beta+', {'betaplus': 100.0}), [])   # one way down
+        self.assertEqual(self.notes('alpha', {}), [])
+        self.assertEqual(self.notes('alpha', {'betaminus': 100.0}, origin='bodr'), [])
+
+
+class IsotopeLists(unittest.TestCase):
+    def iso(self, a, seconds, kind='unstable'):
+        return {'mass_number': a, 'seconds': seconds, 'abundance': 0, 'kind': kind}
+
+    def test_an_omitted_isotope_keeps_its_place(self):
+        candidates = [self.iso(a, 100.0 - a) for a in range(1, 13)]
+        candidates += [self.iso(20, 1e-9), self.iso(21, 1e-21)]
+        candidates[11]['kind'] = 'omitted'
+        _, unstable = imp.select_isotopes(candidates)
+        self.assertEqual([i['mass_number'] for i in unstable], list(range(1, 12)))
+
+    def test_a_field_decided_twice_is_refused(self):
+        with tempfile.NamedTemporaryFile('w', suffix='.tsv', delete=False) as f:
+            f.write('number\tfield\tvalue\treason\n'
+                    '84\tisotope:209:half_life\t124 y\tone\n'
+                    '84\tisotope:209:half_life\t102 y\ttwo\n')
+        self.addCleanup(os.unlink, f.name)
+        with self.assertRaises(SystemExit):
+            imp.read_corrections(f.name)
 
 
 class Descriptions(unittest.TestCase):
@@ -245,7 +345,7 @@ class TableCheck(unittest.TestCase):
         scratch = tempfile.TemporaryDirectory(prefix='element-tables-')
         self.addCleanup(scratch.cleanup)
         self.folder = scratch.name
-        for name in ('elements.tsv', 'isotopes.tsv'):
+        for name in ('elements.tsv', 'isotopes.tsv', 'corrections.tsv'):
             shutil.copy(os.path.join(DATA, name), self.folder)
 
     def edit(self, name, old, new):
@@ -277,7 +377,39 @@ class TableCheck(unittest.TestCase):
             ('elements.tsv', 'magnetite\tTransition metal', 'magnetite\tRadioactive trans. metal',
              'element 26, description'),
             ('elements.tsv', '\t144.9127\t', '\t145\t', 'element 61, weight: 145 is not the mass'),
+            # a broken row is named, never a crash of the later rules
+            ('isotopes.tsv', '1\tstable\t1\t', '1\tstable\tx\t',
+             "element 1, isotope x: 'x' is not an integer"),
         ]
+        self.assert_named(faults)
+
+    def test_each_fixed_error_is_caught_when_put_back(self):
+        faults = [
+            # rhenium as exabyte lists it
+            ('elements.tsv', '7:0.53 6:0.55 5:0.58', '5:0.58', 'element 75, oxidation: lacks +7'),
+            # Bi-210 read as an alpha emitter
+            ('isotopes.tsv', '5.01 d\tbeta-\tmass=kalzium;spin=kalzium;half_life=kalzium;'
+             'decay_mode=corrections', '5.01 d\talpha\tmass=kalzium;spin=kalzium;'
+             'half_life=kalzium;decay_mode=kalzium',
+             'element 83, isotope 210: alpha beyond the heaviest stable isotope 209'),
+            # the isotopes found since the files left out
+            ('isotopes.tsv', '103\tunstable\t266\t', '103\tunstable\t263\t',
+             'element 103, isotopes: lacks 266'),
+            # Tc-97 at its older half-life, shorter than Tc-98's
+            ('isotopes.tsv', '\t4.21E6 y\t', '\t2.6E6 y\t',
+             'element 43, isotopes: 98 is stored as longer-lived than 97'),
+            ('isotopes.tsv', '\t10.3 ms\tSF\t', '\t10.3 ms\t\t',
+             'element 106, isotope 262: no main decay'),
+            # helium's covalent radius beside Slater's scale
+            ('elements.tsv', 'atomic_radius=none;melting=corrections;boiling=bodr;density=gas-law',
+             'atomic_radius=bodr covalent;melting=corrections;boiling=bodr;density=gas-law',
+             'atomic radii: more than one scale'),
+            ('corrections.tsv', '124 y\tNUBASE2020: 124 y', '124 y\tthe later figure: 124 y',
+             'element 84, isotope 209: the corrected half-life 124 y does not name NUBASE2020'),
+        ]
+        self.assert_named(faults)
+
+    def assert_named(self, faults):
         for name, old, new, expected in faults:
             with self.subTest(expected=expected):
                 self.fresh_copy()

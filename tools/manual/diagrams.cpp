@@ -184,9 +184,12 @@ std::string networkDiagram(const Emphasis& emphasis, std::string_view title) {
 }
 
 std::string transferCurve(const std::vector<CurveMark>& marks, std::string_view title) {
-  constexpr double width = 760, height = 440;
-  constexpr double left = 70, right = 730, top = 30, bottom = 380;
+  constexpr double width = 760, left = 70, right = 730, top = 30, bottom = 380;
   constexpr double lowest = -6, highest = 6;
+  // The key stands under the plot, one line per curve and per mark, so that no text of it
+  // meets a curve or a label of the plot.
+  constexpr double keyTop = bottom + 72, keyLine = 22;
+  const double height = keyTop + keyLine * static_cast<double>(2 + marks.size()) - 4;
   auto px = [&](double sum) { return left + (sum - lowest) / (highest - lowest) * (right - left); };
   auto py = [&](double value) { return bottom - value * (bottom - top); };
 
@@ -219,21 +222,25 @@ std::string transferCurve(const std::vector<CurveMark>& marks, std::string_view 
   svg.add("<polyline fill=\"none\" stroke=\"#C0392B\" stroke-width=\"2\" stroke-dasharray=\"7 5\" points=\"" + slope +
           "\"/>");
 
-  // Key.
-  svg.line(left + 14, top + 20, left + 50, top + 20, "#1F4E9A", 3);
-  svg.text(left + 58, top + 25, "transfer value = 1 / (1 + 1 / EXP(sum))", std::string(font) + " font-size=\"14\"");
-  svg.line(left + 14, top + 44, left + 50, top + 44, "#C0392B", 2, "stroke-dasharray=\"7 5\"");
-  svg.text(left + 58, top + 49, "4 \u00D7 (value \u2212 value\u00B2): how strongly it can learn",
-           std::string(font) + " font-size=\"14\"");
+  const std::string keyText = std::string(font) + " font-size=\"14\"";
+  svg.line(left + 14, keyTop - 5, left + 50, keyTop - 5, "#1F4E9A", 3);
+  svg.text(left + 58, keyTop, "transfer value = 1 / (1 + 1 / EXP(sum))", keyText);
+  svg.line(left + 14, keyTop + keyLine - 5, left + 50, keyTop + keyLine - 5, "#C0392B", 2,
+           "stroke-dasharray=\"7 5\"");
+  svg.text(left + 58, keyTop + keyLine, "4 \u00D7 (value \u2212 value\u00B2): 4 times the slope of the curve", keyText);
 
-  for (const CurveMark& mark : marks) {
+  // Each mark is a point on the curve with a letter beside it (below and to the right,
+  // where the rising curve leaves room); the key says what it is.
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    const CurveMark& mark = marks[k];
+    const std::string letter(1, static_cast<char>('A' + k));
     const double y = tutor::transfer(mark.sum);
     svg.line(px(mark.sum), py(0), px(mark.sum), py(y), "#1F4E9A", 1, "stroke-dasharray=\"3 3\"");
     svg.circle(px(mark.sum), py(y), 5, "#1F4E9A");
-    const bool onRight = px(mark.sum) > (left + right) / 2 + 100;
-    svg.text(
-        px(mark.sum) + (onRight ? -9 : 9), py(y) + 18, mark.label,
-        std::string(font) + " font-size=\"13\" fill=\"#1F4E9A\" text-anchor=\"" + (onRight ? "end" : "start") + "\"");
+    svg.text(px(mark.sum) + 9, py(y) + 18, letter, std::string(font) + " font-size=\"14\" font-weight=\"bold\" fill=\"#1F4E9A\"");
+    const double line = keyTop + keyLine * static_cast<double>(2 + k);
+    svg.circle(left + 32, line - 5, 5, "#1F4E9A");
+    svg.text(left + 58, line, letter + ": " + mark.label, keyText + " fill=\"#1F4E9A\"");
   }
   return svg.str();
 }

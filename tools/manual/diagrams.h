@@ -47,7 +47,7 @@ struct CurveMark {
 };
 
 // transfer(sum) for sums from -6 to 6, with the learning factor 4 x (y - y²) beside it and
-// the marked sums drawn as points.
+// the marked sums drawn as points lettered A, B, ... and named in the key under the plot.
 std::string transferCurve(const std::vector<CurveMark>& marks, std::string_view title);
 
 }  // namespace manual

@@ -29,4 +29,19 @@ std::string fillBlocks(const std::string& document, const Blocks& blocks, const 
   return result;
 }
 
+Blocks blocksIn(const std::string& document) {
+  static const std::string open = "<!-- generated: ";
+  static const std::string close = "<!-- end generated -->";
+  Blocks blocks;
+  for (std::size_t start = document.find(open); start != std::string::npos; start = document.find(open, start + 1)) {
+    const std::size_t nameEnd = document.find(" -->", start);
+    const std::size_t end = document.find(close, nameEnd);
+    if (nameEnd == std::string::npos || end == std::string::npos) break;
+    const std::size_t content = nameEnd + 5;  // after the marker's line end
+    blocks[document.substr(start + open.size(), nameEnd - start - open.size())] =
+        content <= end ? document.substr(content, end - content) : std::string();
+  }
+  return blocks;
+}
+
 }  // namespace manual

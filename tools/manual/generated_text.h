@@ -13,4 +13,7 @@ using Blocks = std::map<std::string, std::string>;
 // generator does not know or an unclosed block.
 std::string fillBlocks(const std::string& document, const Blocks& blocks, const std::string& documentName);
 
+// The blocks of `document` with the content they hold now.
+Blocks blocksIn(const std::string& document);
+
 }  // namespace manual

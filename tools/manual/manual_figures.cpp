@@ -3,6 +3,10 @@
 //
 //   manual_figures --docs DIR --kemtab-data DIR --write   rewrites DIR's figures and passages
 //   manual_figures --docs DIR --kemtab-data DIR --check   names every one that differs, exit 1
+//     --keep-measured                                     takes the measured random starts as
+//                                                         the manual holds them
+//   manual_figures --links PATH...                        names every broken link of the .md
+//                                                         files at or under each PATH, exit 1
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart/element_file.h"
@@ -21,7 +26,12 @@
 #include "console/cp437.h"
 #include "console/number_text.h"
 #include "tools/manual/diagrams.h"
+#include "tools/manual/figure_layout.h"
 #include "tools/manual/generated_text.h"
+#include "tools/manual/lessons.h"
+#include "tools/manual/markdown_links.h"
+#include "tools/manual/outputs.h"
+#include "tools/manual/random_starts.h"
 #include "tools/manual/screen_picture.h"
 #include "tools/manual/session.h"
 #include "tutor/model/network.h"
@@ -44,18 +54,8 @@ constexpr int trainingPicturePatterns = 30 * 7 + 4;
 // The graphs are drawn after this many cycles of training from that start.
 constexpr int graphCycles = 1000;
 
-struct Outputs {
-  std::map<std::string, std::string> figures;  // file name under figures/ -> content
-  Blocks blocks;
-};
-
-std::string trimmed(std::string text) {
-  const auto first = text.find_first_not_of(' ');
-  const auto last = text.find_last_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::string masked(std::string_view mask, double value) { return trimmed(console::maskedText(mask, value)); }
+// The random starts of the account of good and bad runs, each trained to the cycle limit.
+constexpr int randomStartCount = 100;
 
 std::string exact(float value, int decimals) {
   char text[64];
@@ -63,10 +63,6 @@ std::string exact(float value, int decimals) {
   return text;
 }
 
-void addScreen(Outputs& out, const std::string& name, const Moment& moment, const std::string& title) {
-  out.figures[name + ".svg"] = moment.graphics ? graphicsScreenPicture(moment.picture, title)
-                                               : textScreenPicture(moment.text, moment.border, title);
-}
 
 // ---- dendra ------------------------------------------------------------------------
 
@@ -158,49 +154,6 @@ DendraRun graphPictures() {
   return runDendra(script, writeRandomStart);
 }
 
-// How screens 4 and 5 work out the transfer value of neuron 1 of a layer from its sources:
-// each source's value t, the weight w as it stood during the forward pass, the sum and the
-// value.
-struct Working {
-  Layer layer;
-  Layer sourceLayer;
-  std::vector<std::string> names;  // from 1
-  std::vector<float> t;
-  std::vector<double> w;  // the difference at full precision, as the screens multiply it
-  float sum;
-  float value;
-};
-
-Working middleWorking(const tutor::Network& n) {
-  Working working{Layer::middle,
-                  Layer::input,
-                  {"", "input 1 blue", "input 2 red", "input 3 yellow", "input 4 bias"},
-                  {0},
-                  {0},
-                  n.middleSum[1],
-                  n.middleTransfer[1]};
-  for (int i = 1; i <= tutor::inputCount; ++i) {
-    working.t.push_back(n.inputTransfer[i]);
-    working.w.push_back(tutor::inputWeightBeforeChange(n, i, 1));
-  }
-  return working;
-}
-
-Working outputWorking(const tutor::Network& n) {
-  Working working{Layer::output,
-                  Layer::middle,
-                  {"", "middle 1", "middle 2", "middle 3", "middle 4", "middle 5", "middle 6 bias"},
-                  {0},
-                  {0},
-                  n.outputSum[1],
-                  n.outputTransfer[1]};
-  for (int m = 1; m <= tutor::middleCount; ++m) {
-    working.t.push_back(n.middleTransfer[m]);
-    working.w.push_back(tutor::outputWeightBeforeChange(n, m, 1));
-  }
-  return working;
-}
-
 std::string workingDiagram(const Working& working, const std::string& heading, double labelAt) {
   Emphasis e;
   e.heading = heading;
@@ -213,24 +166,6 @@ std::string workingDiagram(const Working& working, const std::string& heading, d
   e.neurons.push_back({working.layer, 1});
   e.neuronLabels.push_back(masked("#.####", working.value));
   return networkDiagram(e, heading);
-}
-
-std::string workingText(const Working& working) {
-  std::ostringstream text;
-  text << "```\n";
-  for (std::size_t k = 1; k < working.t.size(); ++k) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%-14s  %s x %12s = %12s\n", working.names[k].c_str(),
-                  masked("#.########", working.t[k]).c_str(),
-                  masked("+##.########", static_cast<float>(working.w[k])).c_str(),
-                  masked("+##.########", static_cast<float>(working.w[k] * working.t[k])).c_str());
-    text << line;
-  }
-  text << "                                               sum = " << masked("+##.########", working.sum) << "\n";
-  text << "transfer value = 1 / (1 + 1 / EXP(" << masked("+#.####", working.sum) << ")) = 1 / (1 + "
-       << masked("#.######", 1 / std::exp(double(working.sum))) << ") = " << masked("#.####", working.value)
-       << "\n```\n";
-  return text.str();
 }
 
 void dendraFigures(Outputs& out) {
@@ -280,7 +215,7 @@ void dendraFigures(Outputs& out) {
                                           masked("#.####", n.middleTransfer[1])},
                      {n.outputSum[1], "output neuron 1: sum " + masked("+#.####", n.outputSum[1]) + ", value " +
                                           masked("#.####", n.outputTransfer[1])}},
-                    "The transfer function 1 / (1 + e^-sum) and the learning factor 4 (y - y squared)");
+                    "The transfer function 1 / (1 + e^-sum) and 4 times its slope, 4 (y - y squared)");
 
   // One diagram per analysis screen, labelled with the worked example's numbers.
   auto four = [](double v) { return masked("#.####", v); };
@@ -324,19 +259,19 @@ void dendraFigures(Outputs& out) {
     return networkDiagram(e, heading);
   };
   out.figures["diagram-analysis-2.svg"] = everyConnection(
-      "Screen 2: the weight of every connection", "red: positive, blue: negative; the thicker, the larger",
+      "Screen 2: the weight of every connection", "red line: positive weight, blue line: negative; the thicker, the larger",
       [&](Layer into, int from, int to) {
         return into == Layer::middle ? tutor::inputWeightBeforeChange(n, from, to)
                                      : tutor::outputWeightBeforeChange(n, from, to);
       });
   out.figures["diagram-analysis-3.svg"] = everyConnection(
       "Screen 3: the last change of every weight",
-      "red: the weight grew, blue: it shrank, grey: no change; the thicker, the larger",
+      "red line: the weight grew, blue line: it shrank, grey: no change; the thicker, the larger",
       [&](Layer into, int from, int to) {
         return into == Layer::middle ? double(n.inputLayerChange[from][to]) : double(n.outputLayerChange[from][to]);
       });
-  const Working middle = middleWorking(n);
-  const Working output = outputWorking(n);
+  const Working middle = middleWorking(n, 1);
+  const Working output = outputWorking(n, 1);
   out.figures["diagram-analysis-4.svg"] =
       workingDiagram(middle, "Screen 4: middle neuron 1 from its four inputs", 0.55);
   out.figures["diagram-analysis-5.svg"] =
@@ -382,30 +317,8 @@ void dendraFigures(Outputs& out) {
   }
   out.blocks["example-middle"] = workingText(middle);
   out.blocks["example-output"] = workingText(output);
-  {
-    const double o = n.outputTransfer[1], m = n.middleTransfer[1];
-    std::ostringstream text;
-    text << "```\n(TARGET - OUTPUT) * (MIDDLE) * (OUTPUT - OUTPUT²) * 4\n= (1 - " << four(o) << ") * (" << four(m)
-         << ") * (" << four(o) << " - " << four(o * o) << ") * 4\n= " << masked("+#.######", n.outputLayerChange[1][1])
-         << "   (the screen shows it to four decimals: " << signedFour(n.outputLayerChange[1][1]) << ")\n```\n";
-    out.blocks["example-output-change"] = text.str();
-  }
-  {
-    float sum = 0;
-    std::ostringstream terms;
-    for (int o = 1; o <= tutor::outputCount; ++o) {
-      sum = static_cast<float>(double(sum) + n.outputLayerChange[1][o]);
-      terms << (o > 1 ? " " : "") << masked("+#.######", n.outputLayerChange[1][o]);
-    }
-    const double m = n.middleTransfer[1];
-    std::ostringstream text;
-    text << "```\nSUM = " << terms.str() << "\n    = " << masked("+#.##########", sum) << "\n"
-         << "CHANGE = SUM * (4/7) * INPUT * (MIDDLE - MIDDLE²)\n       = " << masked("+#.##########", sum)
-         << " * 0.5714286 * " << four(n.inputTransfer[1]) << " * (" << four(m) << " - " << four(m * m)
-         << ")\n       = " << std::scientific << std::setprecision(3) << double(n.inputLayerChange[1][1])
-         << "   (the screen shows " << signedFour(n.inputLayerChange[1][1]) << ")\n```\n";
-    out.blocks["example-input-change"] = text.str();
-  }
+  out.blocks["example-output-change"] = outputChangeText(n, 1, 1, 1);
+  out.blocks["example-input-change"] = inputChangeText(n, 1, 1);
   {
     std::ostringstream text;
     text << "The standard weight from middle neuron 1 to output neuron 1 is 4.462227. The nearest single-precision "
@@ -440,6 +353,113 @@ void dendraFigures(Outputs& out) {
   }
 }
 
+// ---- good and bad starts ---------------------------------------------------------------
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string percent(int count, int of) {
+  return std::to_string(static_cast<int>(std::lround(100.0 * count / of))) + "%";
+}
+
+// The text of a weight file, as the tutor writes it.
+std::string weightFileText(const tutor::Network& network) {
+  const fs::path path = fs::temp_directory_path() / ("manual-weights-" + std::to_string(::getpid()));
+  tutor::writeWeightFile(path.string(), network);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  fs::remove(path);
+  return text.str();
+}
+
+struct ChosenStarts {
+  StartOutcome good, bad;
+};
+
+// The shipped starts: the good one reaches its truth cycle soonest of all that end with
+// seven right; the bad one never has all seven right and ends with the fewest.
+ChosenStarts chooseStarts(const StartStatistics& statistics) {
+  ChosenStarts chosen;
+  for (const StartOutcome& o : statistics.outcomes) {
+    if (o.overflowed) continue;
+    if (o.truthCycle != 0 && o.lastRight == tutor::patternCount &&
+        (chosen.good.truthCycle == 0 || o.truthCycle < chosen.good.truthCycle)) {
+      chosen.good = o;
+    }
+    if (o.truthCycle == 0 && (chosen.bad.seed == 0 || o.lastRight < chosen.bad.lastRight)) chosen.bad = o;
+  }
+  if (chosen.good.seed == 0 || chosen.bad.seed == 0) throw std::runtime_error("no good or no bad random start");
+  return chosen;
+}
+
+void randomStartOutputs(Outputs& out) {
+  const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  const StartStatistics statistics =
+      measureRandomStarts(manualSeeds(randomStartCount), tutor::trainingCycleLimit, threads);
+  out.figures["dendra-random-starts.svg"] =
+      randomStartsFigure(statistics, "Of 100 random starts: the share with all seven right, cycle by cycle");
+
+  const int runs = static_cast<int>(statistics.outcomes.size());
+  int below = 0, never = 0, lost = 0, overflowed = 0;
+  std::vector<int> truths;
+  for (const StartOutcome& o : statistics.outcomes) {
+    if (o.lastRight < tutor::patternCount || o.overflowed) ++below;
+    if (o.truthCycle == 0) ++never;
+    if (o.truthCycle != 0 && (o.lastRight < tutor::patternCount || o.overflowed)) ++lost;
+    if (o.overflowed) ++overflowed;
+    if (o.truthCycle != 0) truths.push_back(o.truthCycle);
+  }
+  std::sort(truths.begin(), truths.end());
+  const std::size_t limit = static_cast<std::size_t>(tutor::trainingCycleLimit);
+  {
+    std::ostringstream text;
+    text << "Of " << runs << " random starts, each trained to the cycle limit: " << percent(runs - below, runs)
+         << " end with all seven right; " << percent(below, runs) << " end with fewer than seven right; "
+         << percent(never, runs) << " never have all seven right in any cycle; and " << percent(lost, runs)
+         << " had a truth cycle and lost it again.";
+    if (overflowed > 0) text << " " << overflowed << " stopped early with WEIGHT SIZES RESULT IN DIVISION BY ZERO.";
+    if (!truths.empty()) {
+      text << " Of those that reach a truth cycle, half have reached it by cycle " << truths[(truths.size() - 1) / 2]
+           << "; the quickest took " << truths.front() << " cycles, the slowest " << truths.back() << ".";
+    }
+    text << "\n";
+    out.blocks["random-starts"] = text.str();
+  }
+  {
+    std::ostringstream text;
+    text << "| after cycle | all seven right in that cycle | had a truth cycle by then | lost it again |\n"
+         << "|---|---|---|---|\n";
+    for (const std::size_t cycle : {std::size_t{10}, std::size_t{100}, std::size_t{300}, std::size_t{1000},
+                                    std::size_t{3000}, std::size_t{10000}, limit}) {
+      const int now = statistics.allRightIn[cycle], reached = statistics.reachedBy[cycle];
+      text << "| " << cycle << " | " << percent(now, runs) << " | " << percent(reached, runs) << " | "
+           << percent(reached - std::min(reached, now), runs) << " |\n";
+    }
+    out.blocks["random-starts-table"] = text.str();
+  }
+
+  const ChosenStarts chosen = chooseStarts(statistics);
+  {
+    std::ostringstream text;
+    text << "`weights/WEIGHTS1` is a good start: from it the network first has all seven right in cycle "
+         << chosen.good.truthCycle << " and still has them in the last cycle before the limit. `weights/WEIGHTS2` is a "
+         << "bad start: it never has all seven right, and has " << chosen.bad.lastRight
+         << " right in the last cycle before the limit.\n";
+    out.blocks["shipped-starts"] = text.str();
+  }
+  tutor::Network good, bad;
+  tutor::drawRandomWeights(good, chosen.good.seed);
+  tutor::drawRandomWeights(bad, chosen.bad.seed);
+  out.weights["WEIGHTS1"] = weightFileText(good);
+  out.weights["WEIGHTS2"] = weightFileText(bad);
+}
+
 // ---- kemtab ------------------------------------------------------------------------
 
 void kemtabFigures(Outputs& out, const fs::path& data) {
@@ -460,56 +480,72 @@ void kemtabFigures(Outputs& out, const fs::path& data) {
   addScreen(out, "kemtab-f1", screens.at("kemtab-f1"), "kemtab: window F1, general units information");
   addScreen(out, "kemtab-f1-f2", screens.at("kemtab-f1-f2"), "kemtab: window F2 on top of window F1");
   addScreen(out, "kemtab-f3", screens.at("kemtab-f3"), "kemtab: window F3, background information");
-  addScreen(out, "kemtab-f3-f4", screens.at("kemtab-f3-f4"), "kemtab: window F4 on top of window F3");
+  addScreen(out, "kemtab-f3-f4", screens.at("kemtab-f3-f4"), "kemtab: window F4 opened over window F3, which it covers entirely");
   addScreen(out, "kemtab-print-prompt", screens.at("kemtab-print-prompt"), "kemtab: the F5 printer prompt");
 
   chart::ElementFile file = chart::openElementFile(elements);
   chart::ElementRecord iron;
   chart::readElementRecord(file, 26, iron);
-  // The printer's bytes as lines of text: CR LF ends a line, the form feed ends the page.
-  const std::string bytes = chart::reportBytes(iron);
-  std::string text = "```\n";
-  std::string line;
-  for (char c : bytes) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      // Trailing blanks carry no meaning on paper and would be lost by editors.
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += console::cp437ToUtf8(line) + "\n";
-      line.clear();
-    } else if (c == '\f') {
-      line += "(form feed: the next report starts on a new page)";
-    } else {
-      line += c;
-    }
-  }
-  out.blocks["report-iron"] = text + "```\n";
+  out.blocks["report-iron"] = reportText(iron);
 }
 
 // ---- checking and writing ------------------------------------------------------------
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+
+// The measured starts' figure, weight files and passages as the manual holds them, taken as
+// they are instead of measured again: for builds where a hundred runs to the cycle limit
+// take minutes (sanitizers), which still run every session and lesson on them.
+void keepMeasuredStarts(Outputs& out, const fs::path& docs) {
+  const fs::path figure = docs / "figures" / "dendra-random-starts.svg";
+  if (!fs::exists(figure)) throw std::runtime_error("no measured starts to keep: " + figure.string());
+  out.figures["dendra-random-starts.svg"] = readFile(figure);
+  for (const char* name : {"WEIGHTS1", "WEIGHTS2"}) out.weights[name] = readFile(docs / "weights" / name);
+  const Blocks kept = blocksIn(readFile(docs / "dendra.md"));
+  for (const char* name : {"random-starts", "random-starts-table", "shipped-starts"}) {
+    if (kept.count(name) == 0) throw std::runtime_error(std::string("dendra.md has no passage ") + name);
+    out.blocks[name] = kept.at(name);
+  }
 }
 
-int run(const fs::path& docs, const fs::path& data, bool write) {
+int run(const fs::path& docs, const fs::path& data, bool write, bool keepMeasured) {
   Outputs out;
   dendraFigures(out);
+  if (keepMeasured) {
+    keepMeasuredStarts(out, docs);
+  } else {
+    randomStartOutputs(out);
+  }
+  dendraLessons(out);
   kemtabFigures(out, data);
+  kemtabLessons(out, (data / "element.dat").string(), (data / "kemtab.bsv").string());
 
   std::map<fs::path, std::string> files;
   for (const auto& [name, content] : out.figures) files[docs / "figures" / name] = content;
-  for (const char* document : {"dendra.md", "kemtab.md"}) {
+  for (const auto& [name, content] : out.weights) files[docs / "weights" / name] = content;
+  int differing = 0;
+  std::set<std::string> used;
+  for (const char* document : {"dendra.md", "dendra-lessons.md", "kemtab.md", "kemtab-lessons.md"}) {
     const fs::path path = docs / document;
-    if (!fs::exists(path)) continue;
-    files[path] = fillBlocks(readFile(path), out.blocks, document);
+    if (!fs::exists(path)) {
+      std::cerr << "missing: " << path.string() << "\n";
+      ++differing;
+      continue;
+    }
+    const std::string text = readFile(path);
+    files[path] = fillBlocks(text, out.blocks, document);
+    const std::string marker = "<!-- generated: ";
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+      used.insert(text.substr(at + marker.size(), text.find(" -->", at) - at - marker.size()));
+    }
+  }
+  // A passage made but shown nowhere is a lesson's keys or numbers the reader never sees.
+  for (const auto& [name, content] : out.blocks) {
+    if (used.count(name) == 0) {
+      std::cerr << "the passage " << name << " is made but no page of the manual shows it\n";
+      ++differing;
+    }
   }
 
-  int differing = 0;
   // Every figure is shown somewhere, and every picture the text shows is made.
   std::set<std::string> shown;
   for (const auto& [path, content] : files) {
@@ -522,6 +558,13 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
         std::cerr << path.filename().string() << " shows figures/" << name << ", which the generator does not make\n";
         ++differing;
       }
+    }
+  }
+  // A figure whose texts run into each other or across its curves cannot be read.
+  for (const auto& [name, content] : out.figures) {
+    for (const std::string& fault : layoutFaults(content)) {
+      std::cerr << "figures/" << name << ": " << fault << "\n";
+      ++differing;
     }
   }
   for (const auto& [name, content] : out.figures) {
@@ -541,8 +584,9 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
       ++differing;
     }
   }
-  if (fs::exists(docs / "figures")) {
-    for (const auto& entry : fs::directory_iterator(docs / "figures")) {
+  for (const char* folder : {"figures", "weights"}) {
+    if (!fs::exists(docs / folder)) continue;
+    for (const auto& entry : fs::directory_iterator(docs / folder)) {
       if (files.count(entry.path()) == 0) {
         std::cerr << "not made by the generator (remove it, or add it to tools/manual): " << entry.path().string()
                   << "\n";
@@ -563,9 +607,32 @@ int run(const fs::path& docs, const fs::path& data, bool write) {
 }  // namespace
 }  // namespace manual
 
+int checkLinks(int argc, char** argv) {
+  int broken = 0, pages = 0;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::filesystem::exists(argv[i])) {
+      std::cerr << "manual_figures: no such file or folder: " << argv[i] << "\n";
+      return 1;
+    }
+    for (const std::filesystem::path& page : manual::markdownPages(argv[i])) {
+      ++pages;
+      for (const std::string& fault : manual::brokenLinks(page)) {
+        std::cerr << fault << "\n";
+        ++broken;
+      }
+    }
+  }
+  if (pages == 0) {
+    std::cerr << "manual_figures: no Markdown page to check\n";
+    return 1;
+  }
+  return broken == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--links") return checkLinks(argc, argv);
   std::filesystem::path docs, data;
-  bool write = false, check = false;
+  bool write = false, check = false, keepMeasured = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--docs" && i + 1 < argc) {
@@ -576,17 +643,20 @@ int main(int argc, char** argv) {
       write = true;
     } else if (argument == "--check") {
       check = true;
+    } else if (argument == "--keep-measured") {
+      keepMeasured = true;
     } else {
       std::cerr << "manual_figures: unknown argument '" << argument << "'\n";
       return 2;
     }
   }
   if (docs.empty() || data.empty() || write == check) {
-    std::cerr << "usage: manual_figures --docs DIR --kemtab-data DIR (--write | --check)\n";
+    std::cerr << "usage: manual_figures --docs DIR --kemtab-data DIR (--write | --check) [--keep-measured]\n"
+              << "       manual_figures --links PATH...\n";
     return 2;
   }
   try {
-    return manual::run(docs, data, write);
+    return manual::run(docs, data, write, keepMeasured);
   } catch (const std::exception& failure) {
     std::cerr << "manual_figures: " << failure.what() << "\n";
     return 1;

@@ -76,43 +76,50 @@ void drawBox(std::string& path, const BoxArms& arms, double x, double y) {
   }
 }
 
-void drawBlock(std::string& shapes, std::uint8_t c, double x, double y) {
+// `count` cells of block character `c` in a row from the cell whose top left corner is
+// (x, y), as one shape: cells drawn one by one leave hair-lines between them when a
+// viewer scales the picture and smooths each edge.
+void drawBlock(std::string& shapes, std::uint8_t c, double x, double y, int count) {
+  const double runWidth = cellWidth * count;
   auto rect = [&](double rx, double ry, double w, double h, std::string_view extra = {}) {
     shapes += "<rect x=\"" + number(rx) + "\" y=\"" + number(ry) + "\" width=\"" + number(w) + "\" height=\"" +
               number(h) + "\"" + std::string(extra) + "/>";
   };
   switch (c) {
     case 176:
-      rect(x, y, cellWidth, cellHeight, " opacity=\"0.25\"");
+      rect(x, y, runWidth, cellHeight, " opacity=\"0.25\"");
       break;
     case 177:
-      rect(x, y, cellWidth, cellHeight, " opacity=\"0.5\"");
+      rect(x, y, runWidth, cellHeight, " opacity=\"0.5\"");
       break;
     case 178:
-      rect(x, y, cellWidth, cellHeight, " opacity=\"0.75\"");
+      rect(x, y, runWidth, cellHeight, " opacity=\"0.75\"");
       break;
     case 219:
-      rect(x, y, cellWidth, cellHeight);
+      rect(x, y, runWidth, cellHeight);
       break;
     case 220:
-      rect(x, y + cellHeight / 2, cellWidth, cellHeight / 2);
+      rect(x, y + cellHeight / 2, runWidth, cellHeight / 2);
       break;
-    case 221:
-      rect(x, y, cellWidth / 2, cellHeight);
+    case 221:  // the left half of each cell
+      for (int k = 0; k < count; ++k) rect(x + k * cellWidth, y, cellWidth / 2, cellHeight);
       break;
     case 222:
-      rect(x + cellWidth / 2, y, cellWidth / 2, cellHeight);
+      for (int k = 0; k < count; ++k) rect(x + k * cellWidth + cellWidth / 2, y, cellWidth / 2, cellHeight);
       break;
     case 223:
-      rect(x, y, cellWidth, cellHeight / 2);
+      rect(x, y, runWidth, cellHeight / 2);
       break;
-    case 254:
-      rect(x + 2, y + 7, cellWidth - 4, cellHeight - 12);
+    case 254:  // a small square in each cell
+      for (int k = 0; k < count; ++k) rect(x + k * cellWidth + 2, y + 7, cellWidth - 4, cellHeight - 12);
       break;
     default:
       break;
   }
 }
+
+// The layer of a cell's foreground: its colour, and 16 more when it blinks.
+int keyOf(std::uint8_t attribute) { return (attribute & 15) | ((attribute & 0x80) ? 16 : 0); }
 
 std::string glyphs(std::string_view codes) {
   std::string result;
@@ -155,8 +162,10 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
       const int background = (screen.attribute(row, column) >> 4) & 7;
       int end = column;
       while (end < TextScreen::columns && ((screen.attribute(row, end + 1) >> 4) & 7) == background) ++end;
+      // Edges on whole device pixels, so that neighbouring runs meet without a seam at
+      // any scale.
       svg.rect(margin + (column - 1) * cellWidth, margin + (row - 1) * cellHeight, (end - column + 1) * cellWidth,
-               cellHeight, paletteColour(background));
+               cellHeight, paletteColour(background), "shape-rendering=\"crispEdges\"");
       column = end + 1;
     }
   }
@@ -169,7 +178,7 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
     while (column <= TextScreen::columns) {
       const std::uint8_t c = screen.character(row, column);
       const std::uint8_t attribute = screen.attribute(row, column);
-      const int key = (attribute & 15) | ((attribute & 0x80) ? 16 : 0);
+      const int key = keyOf(attribute);
       const double x = margin + (column - 1) * cellWidth;
       if (c == ' ' || c == 0 || c == 255) {
         ++column;
@@ -181,8 +190,13 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
         continue;
       }
       if (blockCharacter(c)) {
-        drawBlock(layers[key].shapes, c, x, y);
-        ++column;
+        int end = column;
+        while (end < TextScreen::columns && screen.character(row, end + 1) == c &&
+               keyOf(screen.attribute(row, end + 1)) == key) {
+          ++end;
+        }
+        drawBlock(layers[key].shapes, c, x, y, end - column + 1);
+        column = end + 1;
         continue;
       }
       // A word: a run of glyphs in one colour. Each word is placed on its own, so blanks
@@ -192,7 +206,7 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
         const std::uint8_t next = screen.character(row, end + 1);
         const std::uint8_t a = screen.attribute(row, end + 1);
         if (next == ' ' || next == 0 || next == 255) break;
-        if (((a & 15) | ((a & 0x80) ? 16 : 0)) != key || boxArms(next).any() || blockCharacter(next)) break;
+        if (keyOf(a) != key || boxArms(next).any() || blockCharacter(next)) break;
         ++end;
       }
       layers[key].text += "<text x=\"" + number(x) + "\" y=\"" + number(y + 15) + "\" textLength=\"" +
@@ -211,7 +225,7 @@ std::string textScreenPicture(const console::TextScreen& screen, int border, std
           "calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
     }
     group += "\n";
-    if (!layer.shapes.empty()) group += layer.shapes + "\n";
+    if (!layer.shapes.empty()) group += "<g shape-rendering=\"crispEdges\">" + layer.shapes + "</g>\n";
     if (!layer.lines.empty()) {
       group += "<path fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"1.4\" d=\"" + layer.lines +
                "\"/>\n";

@@ -16,16 +16,63 @@ namespace manual {
 namespace fs = std::filesystem;
 
 console::Key FigureDevice::pollKey() {
+  release();
   const console::Key key = ScriptedDevice::pollKey();
   if (!key.empty() && console_) {
+    console_->completeDrawing();
     Moment moment;
     moment.text = console_->screen();
     moment.border = console_->border();
     moment.graphics = console_->graphicsShowing();
     if (moment.graphics) moment.picture = console_->graphics();
+    moment.lastTraining = lastTraining_;
     moments_.push_back(std::move(moment));
   }
   return key;
+}
+
+void FigureDevice::keyOnceShown(console::Key key, std::string text) { held_.push_back({key, 1, std::move(text)}); }
+
+void FigureDevice::keyAfterPollsInTurn(console::Key key, int polls) {
+  if (held_.empty()) {
+    keyAfterPolls(key, polls);
+  } else {
+    held_.push_back({key, polls, {}});
+  }
+}
+
+void FigureDevice::release() {
+  while (!held_.empty()) {
+    const Held& next = held_.front();
+    if (!next.shown.empty()) {
+      if (keysLeft() != 0 || !console_) return;
+      bool shown = false;
+      for (int row = 1; row <= console::TextScreen::rows && !shown; ++row) {
+        shown = console_->screen().text(row).find(next.shown) != std::string::npos;
+      }
+      if (!shown) return;
+    }
+    keyAfterPolls(next.key, next.polls);
+    held_.pop_front();
+  }
+}
+
+bool FigureDevice::keyWaiting() {
+  release();
+  return ScriptedDevice::keyWaiting();
+}
+
+bool FigureDevice::waitForInput(std::chrono::milliseconds timeout) {
+  release();
+  return ScriptedDevice::waitForInput(timeout);
+}
+
+void FigureDevice::present(const console::TextScreen& screen, int border) {
+  ScriptedDevice::present(screen, border);
+  if (screen.text(22).find("PRESS ANY KEY TO RETURN TO MAIN MENU") != std::string::npos &&
+      screen.text(6).find("INPUT NEURONS") != std::string::npos) {
+    lastTraining_ = screen;
+  }
 }
 
 Script& Script::press(char c, std::string figure, std::string mark) {
@@ -33,12 +80,24 @@ Script& Script::press(char c, std::string figure, std::string mark) {
 }
 
 Script& Script::press(console::Key key, std::string figure, std::string mark) {
-  steps_.push_back({key, 1, std::move(figure), std::move(mark)});
+  steps_.push_back({key, 1, std::move(figure), std::move(mark), false, {}});
   return *this;
 }
 
 Script& Script::pressAfterPolls(char c, int polls, std::string figure, std::string mark) {
-  steps_.push_back({console::Key::ordinary(static_cast<std::uint8_t>(c)), polls, std::move(figure), std::move(mark)});
+  steps_.push_back(
+      {console::Key::ordinary(static_cast<std::uint8_t>(c)), polls, std::move(figure), std::move(mark), false, {}});
+  return *this;
+}
+
+Script& Script::pressWhenShown(console::Key key, std::string mark, std::string figure) {
+  steps_.push_back({key, 0, std::move(figure), std::move(mark), true, {}});
+  return *this;
+}
+
+Script& Script::keepTrainingScreen(std::string figure) {
+  if (steps_.empty()) throw std::logic_error("a training screen is kept at a key");
+  steps_.back().trainingFigure = std::move(figure);
   return *this;
 }
 
@@ -60,12 +119,19 @@ bool shows(const Moment& moment, const std::string& text) {
 }
 
 void load(FigureDevice& device, const Script& script) {
-  for (const Step& step : script.steps()) device.keyAfterPolls(step.key, step.polls);
+  for (const Step& step : script.steps()) {
+    if (step.whenShown) {
+      device.keyOnceShown(step.key, step.mark);
+    } else {
+      device.keyAfterPollsInTurn(step.key, step.polls);
+    }
+  }
 }
 
 Screens collect(const FigureDevice& device, const Script& script, const std::string& program) {
-  if (device.keysLeft() != 0) {
-    throw std::runtime_error(program + " session ended with " + std::to_string(device.keysLeft()) + " keys not taken");
+  if (device.keysNotTaken() != 0) {
+    throw std::runtime_error(program + " session ended with " + std::to_string(device.keysNotTaken()) +
+                             " keys not taken");
   }
   Screens screens;
   const auto& moments = device.moments();
@@ -77,6 +143,15 @@ Screens collect(const FigureDevice& device, const Script& script, const std::str
                                step.mark + "\"");
     }
     if (!step.figure.empty()) screens[step.figure] = moments[k];
+    if (!step.trainingFigure.empty()) {
+      if (!moments[k].lastTraining) {
+        throw std::runtime_error(program + ": no training screen before key " + std::to_string(k + 1));
+      }
+      Moment training;
+      training.text = *moments[k].lastTraining;
+      training.border = 1;
+      screens[step.trainingFigure] = training;
+    }
   }
   return screens;
 }
@@ -110,13 +185,14 @@ class NoPrinter : public console::Printer {
 
 }  // namespace
 
-DendraRun runDendra(const Script& script, const std::function<void()>& prepare) {
+DendraRun runDendra(const Script& script, const std::function<void()>& prepare, int stopAt) {
   ScratchFolder folder;
   if (prepare) prepare();
   FigureDevice device;
   console::Console console(device);
   device.follow(&console);
   tutor::Tutor tutor(console);
+  tutor.trainingStopAt = stopAt;
   load(device, script);
   try {
     tutor::startUp(tutor);

@@ -19,10 +19,4 @@ void saveState(Tutor& tutor) {
   writeState(tutor.counters, tutor.network);
 }
 
-void resetStateFiles(Tutor& tutor) {
-  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
-  tutor.console.presentBeforeWork();
-  writeFreshState(tutor.network);
-}
-
 }  // namespace tutor

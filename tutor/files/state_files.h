@@ -15,8 +15,6 @@ void checkStateFiles(Tutor& tutor);
 void loadState(Tutor& tutor);
 // Arms UnexpectedCondition; writes STATUS and WEIGHTS, each replaced whole.
 void saveState(Tutor& tutor);
-// Arms UnexpectedCondition; zero STATUS, new random weights in memory and in WEIGHTS,
-// the five history files emptied. The counters in memory stay as they are.
-void resetStateFiles(Tutor& tutor);
+// resetStateFiles, the reset routes' recovery, is in tutor/screen_base/error_trap.h.
 
 }  // namespace tutor

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/failure.h"
+
 namespace tutor {
 
 void openHistoryFiles(HistoryChannels& channels) {
@@ -33,7 +35,13 @@ int recordedCycles(const Counters& counters) {
 void reconcileHistory(const Counters& counters) {
   const int keep = recordedCycles(counters);
   for (std::string_view name : historyFileNames) {
-    const int fd = ::open(std::string(name).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    std::string target;
+    try {
+      target = writableTarget(std::string(name));
+    } catch (const console::Failure&) {
+      continue;  // a link out of the folder, or no regular file: not ours to cut
+    }
+    const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) continue;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

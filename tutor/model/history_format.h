@@ -31,7 +31,8 @@ void closeHistoryFiles(HistoryChannels& channels);
 [[nodiscard]] int recordedCycles(const Counters& counters);
 // After a crash a history may run ahead of STATUS (lines of cycles that no save recorded)
 // or end in a torn line: each file is cut back to recordedCycles lines and to its last
-// whole line. A shorter file stays as it is; a file that cannot be written is left alone.
+// whole line. A shorter file stays as it is; a file that cannot be written, or that
+// writableTarget refuses, is left alone.
 void reconcileHistory(const Counters& counters);
 
 }  // namespace tutor

@@ -9,9 +9,11 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "console/compat.h"
 #include "console/failure.h"
 #include "console/input_file.h"
 #include "console/number_text.h"
@@ -70,20 +72,19 @@ std::string lineNumber(float value) { return withoutLeadingBlank(console::number
 
 namespace {
 
-// The file a chain of symbolic links ends at (the path itself when it is no link, or a
-// link to nothing yet).
-std::string followLinks(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) return path;
-    target.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+// Whether the folder that holds `path` is the current folder or one below it.
+bool insideCurrentFolder(const std::string& path) {
+  char* here = ::realpath(".", nullptr);
+  char* there = ::realpath(folderOf(path).c_str(), nullptr);
+  bool inside = false;
+  if (here != nullptr && there != nullptr) {
+    const std::string_view top = here;
+    const std::string_view folder = there;
+    inside = top == "/" || folder == top || (folder.starts_with(top) && folder[top.size()] == '/');
   }
-  throw Failure(Failure::Kind::file, "Path/File access error", "replace " + path + " (too many links)");
+  std::free(here);
+  std::free(there);
+  return inside;
 }
 
 mode_t creationMode() {
@@ -109,6 +110,48 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string writableTarget(const std::string& name, std::string_view action) {
+  const auto refused = [&](const std::string& why) {
+    return Failure(Failure::Kind::file, "Path/File access error", std::string(action) + " " + name + " (" + why + ")");
+  };
+  std::string path = name;
+  bool linked = false;
+  for (int hop = 0;; ++hop) {
+    if (hop == 40) throw refused("too many links");
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno == ENOENT && !linked) return path;
+      throw refused(errno == ENOENT ? "a link to nothing" : std::strerror(errno));
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      if (S_ISDIR(status.st_mode)) throw refused("a folder");
+      if (!S_ISREG(status.st_mode)) throw refused(linked ? "a link to no regular file" : "not a regular file");
+      break;
+    }
+    std::string next(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), next.data(), next.size());
+    if (length <= 0) throw refused("a link that cannot be read");
+    next.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = next.front() == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+    linked = true;
+  }
+  if (linked && !insideCurrentFolder(path)) throw refused("a link that leads out of the folder");
+  return path;
+}
+
+void requireWritableFolder(const std::string& target, std::string_view place) {
+  if (::access(folderOf(target).c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    throw Failure(Failure::Kind::file, "Permission denied", std::string(place) + " " + std::string(readOnlyFolderNote));
+  }
+}
+
+std::string temporaryStem(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, base) + std::string(temporaryPrefix) + target.substr(base) + "-";
+}
+
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -116,26 +159,26 @@ std::string folderOf(const std::string& path) {
 }
 
 void syncFolderOf(const std::string& path) {
-  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const std::string folder = folderOf(path);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A file system that cannot sync a folder at all says EINVAL: there is nothing to wait for.
+  const bool synced = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!synced)
+    throw Failure(Failure::Kind::file, "Device I/O error", "sync the folder " + folder + " (" + std::strerror(error) + ")");
 }
 
-ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(followLinks(name_)) {
+ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(writableTarget(name_)) {
+  requireWritableFolder(target_, "replace " + name_);
   struct stat old {};
-  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  const bool exists = ::lstat(target_.c_str(), &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_);
     // Root may write anything; a file nobody may write was made read-only on purpose.
     if ((old.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
       throw Failure(Failure::Kind::file, "Permission denied", "replace " + name_ + " (the file is read-only)");
   }
-  const std::string folder = folderOf(target_);
-  const std::size_t slash = target_.rfind('/');
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string pattern = (folder == "." && slash == std::string::npos ? "" : folder + "/") +
-                        std::string(temporaryPrefix) + base + "-XXXXXX";
+  std::string pattern = temporaryStem(target_) + "XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) throw Failure(Failure::Kind::file, "Path/File access error", "create " + name_);
   temporary_ = pattern;
@@ -177,11 +220,12 @@ void ReplacedFile::install(bool syncFolder) {
   finish();
   if (installed_) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
     if (!journalled_) {
       ::unlink(temporary_.c_str());
       temporary_.clear();
     }
-    throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_);
+    throw Failure(Failure::Kind::file, "Path/File access error", "replace " + name_ + " (" + std::strerror(error) + ")");
   }
   installed_ = true;
   if (syncFolder) syncFolderOf(target_);
@@ -192,6 +236,8 @@ void ReplacedFile::install(bool syncFolder) {
 void AppendedFile::open(std::string name) {
   close();
   name_ = std::move(name);
+  const std::string target = writableTarget(name_, "open");
+  requireWritableFolder(target, "open " + name_ + " for appending");
   const int fd = ::open(name_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending");
   struct stat status {};
@@ -202,20 +248,21 @@ void AppendedFile::open(std::string name) {
     throw Failure(Failure::Kind::file, "Path/File access error", "open " + name_ + " for appending (not a regular file)");
   }
   fd_ = fd;
+  end_ = status.st_size;
 }
 
+// The end is kept, not asked for at every line: one dendra at a time appends to a folder's
+// history, so the file ends where its last append left it.
 void AppendedFile::appendLine(std::string_view text) {
   if (fd_ < 0) throw Failure(Failure::Kind::file, "Bad file number", "append to " + name_);
   line_.assign(text);
   line_ += "\r\n";
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
   if (!writeAll(fd_, line_)) {
     const int error = errno;
-    if (before >= 0) {
-      [[maybe_unused]] const int cut = ::ftruncate(fd_, before);
-    }
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(end_));
     throw Failure(Failure::Kind::file, writeFailureText(error), "append to " + name_);
   }
+  end_ += static_cast<long long>(line_.size());
 }
 
 void AppendedFile::close() {
@@ -302,11 +349,11 @@ float NumberReader::readSingle() {
   const char* first = text.data();
   const char* last = first + text.size();
   float value = 0;
-  auto [end, error] = std::from_chars(first, last, value);
+  auto [end, error] = console::floatFromChars(first, last, value);
   if (error == std::errc::result_out_of_range) {
     // Too small for a float reads as the float nearest it (subnormal or zero).
     double wide = 0;
-    auto [wideEnd, wideError] = std::from_chars(first, last, wide);
+    auto [wideEnd, wideError] = console::floatFromChars(first, last, wide);
     if (wideError != std::errc{} && wideError != std::errc::result_out_of_range) badData(field, "not a number");
     if (wideError == std::errc::result_out_of_range || !(std::fabs(wide) < 1.0)) badData(field, "too large");
     return static_cast<float>(wide);
@@ -324,7 +371,7 @@ std::int16_t NumberReader::readInteger(int minimum, int maximum) {
   std::string text;
   if (!normalise(field, text)) badData(field, "not a number");
   double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, error] = console::floatFromChars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) {
     badData(field, "out of range");
   }

@@ -27,12 +27,31 @@ std::string lineNumber(double) = delete;
 // can be told from the user's own files.
 inline constexpr std::string_view temporaryPrefix = ".dendra-new-";
 
+// The file that writing `name` (a name in the current folder) changes: `name` itself, or
+// where its symbolic links lead. A folder may come from someone else, so a link is
+// followed only to a regular file inside the current folder (or a folder below it), and
+// whatever stands at the end must be a regular file or nothing: a link that leads outside,
+// to nothing, to a device or a FIFO, or a name that is itself no regular file, fails
+// (file, "Path/File access error") and is left as it is.
+// `action` ("replace", "open ... for appending") leads the failure's place.
+std::string writableTarget(const std::string& name, std::string_view action = "replace");
+// Fails (file, "Permission denied", the place ending in readOnlyFolderNote) when the folder
+// that holds `target` may not be written.
+void requireWritableFolder(const std::string& target, std::string_view place);
+
+// The place a failure gives when the folder itself may not be written.
+inline constexpr std::string_view readOnlyFolderNote = "(the folder is read-only)";
+
+// The temporary files of `target` are this followed by six letters or digits.
+std::string temporaryStem(const std::string& target);
+
 // A file written whole: the lines go to a temporary file beside it (created exclusively,
 // under an unpredictable name, with the old file's mode), which finish() flushes to the
 // disk and install() renames over the old file before it syncs the folder. Until then,
-// and if anything fails, the old file stands as it was. A symbolic link is followed: the
-// file it leads to is replaced and the link stays. A file that is there but may not be
-// written (no write permission, or read-only for everyone) is refused at once.
+// and if anything fails, the old file stands as it was. A symbolic link is followed as
+// writableTarget allows: the file it leads to is replaced and the link stays. A file that
+// is there but may not be written (no write permission, or read-only for everyone), or
+// in a folder that may not be written, is refused at once.
 class ReplacedFile {
  public:
   explicit ReplacedFile(std::string name);
@@ -51,7 +70,9 @@ class ReplacedFile {
     install();
   }
 
-  // The path the rename replaces, links followed, and the temporary file's path.
+  // The name asked for; the path the rename replaces, links followed; the temporary
+  // file's path.
+  const std::string& name() const { return name_; }
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
   // Once a journal names the temporary, it is the journal's: it stays whatever fails, for
@@ -79,12 +100,13 @@ void replaceFile(const std::string& name, const Lines& lines) {
 
 // The folder that holds `path` ("." for a bare name).
 std::string folderOf(const std::string& path);
-// Syncs the folder that holds `path`, so a rename in it survives a crash.
+// Syncs the folder that holds `path`, so a rename in it survives a crash; fails (file,
+// "Device I/O error") when the system cannot say the folder reached the disk.
 void syncFolderOf(const std::string& path);
 
 // A file open for appending; each line reaches the file in one write as it is written.
 // Opening creates a missing file and refuses what is no regular file without waiting
-// (a FIFO). A line that cannot be written whole (a full disk) is taken back: the file is
+// (a FIFO), and a link that writableTarget refuses. A line that cannot be written whole (a full disk) is taken back: the file is
 // cut to its length before the line, so the next line never glues onto a torn one.
 class AppendedFile {
  public:
@@ -104,6 +126,7 @@ class AppendedFile {
   std::string name_;
   std::string line_;
   int fd_ = -1;
+  long long end_ = 0;  // the file's size after the last append
 };
 
 // Numbers one at a time from a file opened for reading.

@@ -1,14 +1,15 @@
 #include "tutor/model/network.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <string>
 
+#include "console/compat.h"
 #include "console/failure.h"
 
 namespace tutor {
@@ -37,50 +38,101 @@ float transfer(double sum) {
 
 namespace {
 
-// The steps as written, one check at every store: each failure names its place.
+// How the one step below stores a result: `CheckedStore` refuses, at once and by its place,
+// a value single precision cannot hold (storeSingle, transfer); `PlainStore` stores what the
+// conversion gives, for values that are known to fit. The checked stores take the neurons
+// of a layer one after another, as the formulas read, so that a failure leaves the values
+// before it computed and those after it as they were; the plain ones take them side by side.
 
-void checkedForwardPass(Network& n, const Patterns& patterns, int p) {
-  for (int i = 1; i <= 3; ++i) n.inputTransfer[i] = patterns.inputPattern[p][i];
-  n.inputTransfer[4] = 1;
+struct CheckedStore {
+  static constexpr bool neuronByNeuron = true;
+  static float store(double value, std::string_view place) { return storeSingle(value, place); }
+  static float transfer(float sum) { return tutor::transfer(sum); }
+};
 
-  for (int m = 1; m <= middleCount - 1; ++m) {
-    n.middleSum[m] = 0;
-    for (int i = 1; i <= inputCount; ++i) {
-      n.middleSum[m] = storeSingle(static_cast<double>(n.inputTransfer[i]) * n.inputLayerWeight[i][m] + n.middleSum[m],
-                                   "forwardPass middleSum");
+struct PlainStore {
+  static constexpr bool neuronByNeuron = false;
+  static float store(double value, std::string_view) { return static_cast<float>(value); }
+  // For a sum of at least exponentLimit: 1 / (e + 1) lies in (0, 1] for every finite e.
+  static float transfer(float sum) { return static_cast<float>(1.0 / (std::exp(-static_cast<double>(sum)) + 1.0)); }
+};
+
+// The least sum whose EXP(-sum) the plain stores take: EXP(709) is well inside double.
+constexpr float exponentLimit = -709.0f;
+
+// value x weight + sum, the term of a weighted sum.
+double weightedTerm(float value, float weight, float sum) { return static_cast<double>(value) * weight + sum; }
+
+// The forward pass and the learning step, written once: each value with the operations of
+// its formula, every result stored through the policy where it is assigned.
+
+// One layer of the forward pass: for each neuron the sum of the layer's values times its
+// weights, term by term in the order of the values and stored after each term, then its
+// transfer value. Side by side, the sums are kept apart until every exponential is known to
+// fit; false, with nothing of the layer stored, when one might not.
+template <typename Stores, std::size_t V, std::size_t S, std::size_t T>
+bool layerWith(const std::array<float, V>& value, const std::array<std::array<float, S>, V>& weight,
+               std::array<float, S>& sum, std::array<float, T>& transfer, Stores& stores, std::string_view place) {
+  constexpr int values = static_cast<int>(V) - 1;
+  constexpr int neurons = static_cast<int>(S) - 1;
+  if constexpr (Stores::neuronByNeuron) {
+    for (int k = 1; k <= neurons; ++k) {
+      sum[k] = 0;
+      for (int j = 1; j <= values; ++j) sum[k] = stores.store(weightedTerm(value[j], weight[j][k], sum[k]), place);
+      transfer[k] = stores.transfer(sum[k]);
     }
-    n.middleTransfer[m] = transfer(n.middleSum[m]);
-  }
-  n.middleTransfer[middleCount] = 1;
-
-  for (int o = 1; o <= outputCount; ++o) {
-    n.outputSum[o] = 0;
-    for (int m = 1; m <= middleCount; ++m) {
-      n.outputSum[o] = storeSingle(static_cast<double>(n.middleTransfer[m]) * n.outputLayerWeight[m][o] + n.outputSum[o],
-                                   "forwardPass outputSum");
+  } else {
+    float sums[neurons] = {};
+    for (int j = 1; j <= values; ++j) {
+      for (int k = 0; k < neurons; ++k) sums[k] = stores.store(weightedTerm(value[j], weight[j][k + 1], sums[k]), place);
     }
-    n.outputTransfer[o] = transfer(n.outputSum[o]);
-    n.outputError[o] = storeSingle(static_cast<double>(patterns.targetPattern[p][o]) - n.outputTransfer[o],
-                                   "forwardPass outputError");
+    bool low = false;
+    for (const float s : sums) low |= !(s >= exponentLimit);
+    if (low) return false;
+    for (int k = 0; k < neurons; ++k) {
+      sum[k + 1] = sums[k];
+      transfer[k + 1] = stores.transfer(sums[k]);
+    }
   }
+  return true;
 }
 
-void checkedLearningStep(Network& n) {
+// False when the plain stores met a sum they do not take; the checked stores answer true
+// or fail.
+template <typename Stores>
+bool forwardPassWith(Network& n, const Patterns& patterns, int p, Stores& stores) {
+  for (int i = 1; i <= 3; ++i) n.inputTransfer[i] = patterns.inputPattern[p][i];
+  n.inputTransfer[4] = 1;
+  if (!layerWith(n.inputTransfer, n.inputLayerWeight, n.middleSum, n.middleTransfer, stores, "forwardPass middleSum")) {
+    return false;
+  }
+  n.middleTransfer[middleCount] = 1;
+  if (!layerWith(n.middleTransfer, n.outputLayerWeight, n.outputSum, n.outputTransfer, stores, "forwardPass outputSum")) {
+    return false;
+  }
+  for (int o = 1; o <= outputCount; ++o) {
+    n.outputError[o] = stores.store(static_cast<double>(patterns.targetPattern[p][o]) - n.outputTransfer[o],
+                                    "forwardPass outputError");
+  }
+  return true;
+}
+
+template <typename Stores>
+void learningStepWith(Network& n, Stores& stores) {
   for (int o = 1; o <= outputCount; ++o) {
     const double y = n.outputTransfer[o];
     for (int m = 1; m <= middleCount; ++m) {
       n.outputLayerChange[m][o] =
-          storeSingle((y - y * y) * 4 * n.outputError[o] * n.middleTransfer[m], "learningStep outputLayerChange");
-      n.outputLayerWeight[m][o] = storeSingle(static_cast<double>(n.outputLayerWeight[m][o]) + n.outputLayerChange[m][o],
-                                              "learningStep outputLayerWeight");
+          stores.store((y - y * y) * 4 * n.outputError[o] * n.middleTransfer[m], "learningStep outputLayerChange");
+      n.outputLayerWeight[m][o] = stores.store(
+          static_cast<double>(n.outputLayerWeight[m][o]) + n.outputLayerChange[m][o], "learningStep outputLayerWeight");
     }
   }
 
   for (int m = 1; m <= middleCount - 1; ++m) {
     n.changeSum[m] = 0;
     for (int o = 1; o <= outputCount; ++o) {
-      n.changeSum[m] =
-          storeSingle(n.outputLayerChange[m][o] * fourSevenths + n.changeSum[m], "learningStep changeSum");
+      n.changeSum[m] = stores.store(n.outputLayerChange[m][o] * fourSevenths + n.changeSum[m], "learningStep changeSum");
     }
   }
 
@@ -88,170 +140,129 @@ void checkedLearningStep(Network& n) {
     const double t = n.middleTransfer[m];
     for (int i = 1; i <= inputCount; ++i) {
       n.inputLayerChange[i][m] =
-          storeSingle((t - t * t) * n.changeSum[m] * n.inputTransfer[i], "learningStep inputLayerChange");
-      n.inputLayerWeight[i][m] = storeSingle(static_cast<double>(n.inputLayerWeight[i][m]) + n.inputLayerChange[i][m],
-                                             "learningStep inputLayerWeight");
+          stores.store((t - t * t) * n.changeSum[m] * n.inputTransfer[i], "learningStep inputLayerChange");
+      n.inputLayerWeight[i][m] = stores.store(
+          static_cast<double>(n.inputLayerWeight[i][m]) + n.inputLayerChange[i][m], "learningStep inputLayerWeight");
     }
   }
 }
 
-// A value that single precision cannot hold (NaN included).
-bool unstorable(double value) { return !(std::fabs(value) <= static_cast<double>(FLT_MAX)); }
-
-// transfer() without its checks: an exponential that overflows only sets `unfit`.
-float fastTransfer(float sum, bool& unfit) {
-  const double e = std::exp(-static_cast<double>(sum));
-  unfit |= !std::isfinite(e);
-  return static_cast<float>(1.0 / (e + 1.0));
-}
-
-// Adds every value times its row of weights to the sums, row by row, each sum stored in
-// single precision and its largest size kept in `largest`.
-template <int rows, int cols>
-void addWeightedRows(const float (&values)[rows], const Matrix<rows, cols>& weight, float (&sums)[cols],
-                     double& largest) {
-  for (int r = 0; r < rows; ++r) {
-    const double x = values[r];
-    const float* w = &weight[r + 1][1];
-    for (int c = 0; c < cols; ++c) {
-      const double v = x * w[c] + sums[c];
-      largest = std::max(largest, std::fabs(v));
-      sums[c] = static_cast<float>(v);
-    }
-  }
-}
-
-// Each weight's change, its column's factor times its row's value, stored in single
-// precision, then the new weight it gives, the largest new weight's size kept in `largest`.
-// `values` and `weight` are the network's arrays (from 1), `change` and `next` local (from 0).
-template <int rows, int cols>
-void changeWeightRows(const Vector<rows>& values, const double (&factor)[cols], const Matrix<rows, cols>& weight,
-                      float (&change)[rows][cols], float (&next)[rows][cols], double& largest) {
-  for (int r = 0; r < rows; ++r) {
-    const double x = values[r + 1];
-    const float* w = &weight[r + 1][1];
-    for (int c = 0; c < cols; ++c) {
-      change[r][c] = static_cast<float>(factor[c] * x);
-      const double v = static_cast<double>(w[c]) + change[r][c];
-      largest = std::max(largest, std::fabs(v));
-      next[r][c] = static_cast<float>(v);
-    }
-  }
-}
-
-}  // namespace
-
-// The two steps below compute every value with the same operations in the same order as
-// the checked steps above, value by value, but with the loops turned so that the inner
-// loop runs across independent neurons, the exponentials of a layer one after another,
-// and the largest result tested once in place of a branch at every store. Each works on
-// copies and stores them only when all fit; otherwise it runs the checked step on the
-// untouched values, which fails at the value that does not fit and names it.
-
-void forwardPass(Network& n, const Patterns& patterns, int p) {
+void checkPatternNumber(int p) {
   if (p < 1 || p > patternCount) {
     throw console::Failure(console::Failure::Kind::fault, "Illegal function call",
                            "forwardPass (" + std::to_string(p) + ")");
   }
-  constexpr int middle = middleCount - 1;
-  float in[inputCount];
-  for (int i = 0; i < 3; ++i) in[i] = patterns.inputPattern[p][i + 1];
-  in[3] = 1;
-  bool unfit = false;
-  double largest = 0;
+}
 
-  float ms[middle] = {};
-  addWeightedRows(in, n.inputLayerWeight, ms, largest);
-  float mt[middleCount];
-  for (int m = 0; m < middle; ++m) mt[m] = fastTransfer(ms[m], unfit);
-  mt[middle] = 1;
+// Whether values lie within bounds, tested by their bits over whole arrays, so the
+// compiler makes a few vector instructions of it: each value adds to the test a set top
+// bit when it lies outside.
+class Bounds {
+ public:
+  // |value| <= limit (no NaN).
+  template <std::size_t N>
+  void sizeAtMost(const std::array<float, N>& values, float limit) {
+    const std::uint32_t headroom = 0x7fffffffu - console::bitCast<std::uint32_t>(limit);
+    for (const float value : values) outside_ |= (console::bitCast<std::uint32_t>(value) & 0x7fffffffu) + headroom;
+  }
+  // 0 <= value <= 1, negative zero outside.
+  template <std::size_t N>
+  void fromZeroToOne(const std::array<float, N>& values) {
+    const std::uint32_t headroom = 0x7fffffffu - console::bitCast<std::uint32_t>(1.0f);
+    for (const float value : values) {
+      const std::uint32_t bits = console::bitCast<std::uint32_t>(value);
+      outside_ |= bits | (bits + headroom);
+    }
+  }
+  // A matrix as one run of floats, its rows one after another.
+  template <std::size_t N, std::size_t M>
+  void sizeAtMost(const std::array<std::array<float, M>, N>& rows, float limit) {
+    static_assert(sizeof rows == N * M * sizeof(float));
+    sizeAtMost(console::bitCast<std::array<float, N * M>>(rows), limit);
+  }
+  bool hold() const { return (outside_ & 0x80000000u) == 0; }
 
-  float os[outputCount] = {};
-  addWeightedRows(mt, n.outputLayerWeight, os, largest);
-  float ot[outputCount];
-  float oe[outputCount];
-  for (int o = 0; o < outputCount; ++o) ot[o] = fastTransfer(os[o], unfit);
-  for (int o = 0; o < outputCount; ++o) {
-    const double v = static_cast<double>(patterns.targetPattern[p][o + 1]) - ot[o];
-    largest = std::max(largest, std::fabs(v));
-    oe[o] = static_cast<float>(v);
-  }
+ private:
+  std::uint32_t outside_ = 0;
+};
 
-  if (unfit || unstorable(largest)) {
-    checkedForwardPass(n, patterns, p);
-    return;
-  }
-  for (int i = 0; i < inputCount; ++i) n.inputTransfer[i + 1] = in[i];
-  for (int m = 0; m < middle; ++m) n.middleSum[m + 1] = ms[m];
-  for (int m = 0; m < middleCount; ++m) n.middleTransfer[m + 1] = mt[m];
-  for (int o = 0; o < outputCount; ++o) {
-    n.outputSum[o + 1] = os[o];
-    n.outputTransfer[o + 1] = ot[o];
-    n.outputError[o + 1] = oe[o];
-  }
+// The weights the plain stores take: no sum of six of them times values of at most 1 in
+// size comes near the largest float.
+constexpr float plainWeightLimit = 0x1p100f;
+
+// True when no store of a forward pass of pattern p on these weights can fail but the
+// exponential of a transfer: with inputs and targets at most 1 and weights at most 2^100 in
+// size, every sum stays below 2^103, every transfer value in (0, 1] and every error at
+// most 2 in size.
+bool forwardPassFits(const Network& n, const Patterns& patterns, int p) {
+  Bounds bounds;
+  bounds.sizeAtMost(patterns.inputPattern[p], 1);
+  bounds.sizeAtMost(patterns.targetPattern[p], 1);
+  bounds.sizeAtMost(n.inputLayerWeight, plainWeightLimit);
+  bounds.sizeAtMost(n.outputLayerWeight, plainWeightLimit);
+  return bounds.hold();
+}
+
+// True when no store of a learning step on these values can fail: with inputs and errors
+// at most 1 in size and transfer values in [0, 1], no change exceeds 1.1 and no change sum
+// 4.1 in size, and a finite weight plus a change that small rounds to a float at most
+// FLT_MAX in size. A forward pass leaves the values so whenever its pattern's values are.
+bool learningStepFits(const Network& n) {
+  Bounds bounds;
+  bounds.sizeAtMost(n.inputTransfer, 1);
+  bounds.fromZeroToOne(n.middleTransfer);
+  bounds.fromZeroToOne(n.outputTransfer);
+  bounds.sizeAtMost(n.outputError, 1);
+  bounds.sizeAtMost(n.inputLayerWeight, FLT_MAX);
+  bounds.sizeAtMost(n.outputLayerWeight, FLT_MAX);
+  return bounds.hold();
+}
+
+}  // namespace
+
+void checkedForwardPass(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  CheckedStore stores;
+  forwardPassWith(n, patterns, p, stores);
+}
+
+void checkedLearningStep(Network& n) {
+  CheckedStore stores;
+  learningStepWith(n, stores);
+}
+
+// A step whose values are known to fit takes the plain stores; any other the checked ones.
+
+void forwardPass(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  PlainStore plain;
+  if (forwardPassFits(n, patterns, p) && forwardPassWith(n, patterns, p, plain)) return;
+  CheckedStore checked;
+  forwardPassWith(n, patterns, p, checked);
 }
 
 void learningStep(Network& n) {
-  constexpr int middle = middleCount - 1;
-  // With every transfer value in [0, 1] and every error in [-1, 1], as a forward pass
-  // leaves them, no change exceeds 1 and no change sum 4 in size: only a weight can fail
-  // to fit. Anything else goes the checked way.
-  bool unfit = false;
-  const auto outside = [&unfit](float value, float low) { unfit |= !(value >= low && value <= 1); };
-  for (int i = 1; i <= inputCount; ++i) outside(n.inputTransfer[i], 0);
-  for (int m = 1; m <= middleCount; ++m) outside(n.middleTransfer[m], 0);
-  for (int o = 1; o <= outputCount; ++o) {
-    outside(n.outputTransfer[o], 0);
-    outside(n.outputError[o], -1);
-  }
-  double largest = 0;
-
-  // (y - y^2) x 4 x error, the part of each output change that does not depend on m.
-  double slope[outputCount];
-  for (int o = 0; o < outputCount; ++o) {
-    const double y = n.outputTransfer[o + 1];
-    slope[o] = (y - y * y) * 4 * n.outputError[o + 1];
-  }
-  float oc[middleCount][outputCount];
-  float ow[middleCount][outputCount];
-  changeWeightRows(n.middleTransfer, slope, n.outputLayerWeight, oc, ow, largest);
-
-  float cs[middle];
-  for (int m = 0; m < middle; ++m) {
-    float sum = 0;
-    for (int o = 0; o < outputCount; ++o) {
-      sum = static_cast<float>(oc[m][o] * fourSevenths + sum);
-    }
-    cs[m] = sum;
-  }
-
-  // (t - t^2) x changeSum, the part of each input change that does not depend on i.
-  double spread[middle];
-  for (int m = 0; m < middle; ++m) {
-    const double t = n.middleTransfer[m + 1];
-    spread[m] = (t - t * t) * cs[m];
-  }
-  float ic[inputCount][middle];
-  float iw[inputCount][middle];
-  changeWeightRows(n.inputTransfer, spread, n.inputLayerWeight, ic, iw, largest);
-
-  if (unfit || unstorable(largest)) {
+  if (!learningStepFits(n)) {
     checkedLearningStep(n);
     return;
   }
-  for (int m = 0; m < middleCount; ++m) {
-    for (int o = 0; o < outputCount; ++o) {
-      n.outputLayerChange[m + 1][o + 1] = oc[m][o];
-      n.outputLayerWeight[m + 1][o + 1] = ow[m][o];
-    }
+  PlainStore stores;
+  learningStepWith(n, stores);
+}
+
+// A forward pass on weights and a pattern within the plain bounds leaves transfer values in
+// (0, 1] and errors at most 2 in size: then no change of the learning step after it exceeds
+// 2, no change sum 8 in size, and the learning step fits without a test of its own.
+void trainingStep(Network& n, const Patterns& patterns, int p) {
+  checkPatternNumber(p);
+  PlainStore plain;
+  if (forwardPassFits(n, patterns, p) && forwardPassWith(n, patterns, p, plain)) {
+    learningStepWith(n, plain);
+    return;
   }
-  for (int m = 0; m < middle; ++m) n.changeSum[m + 1] = cs[m];
-  for (int i = 0; i < inputCount; ++i) {
-    for (int m = 0; m < middle; ++m) {
-      n.inputLayerChange[i + 1][m + 1] = ic[i][m];
-      n.inputLayerWeight[i + 1][m + 1] = iw[i][m];
-    }
-  }
+  CheckedStore checked;
+  forwardPassWith(n, patterns, p, checked);
+  learningStep(n);
 }
 
 int quizAnswer(const Network& n, float blue, float red, float yellow) {
@@ -303,7 +314,7 @@ double secondsSinceMidnight() {
 }
 
 void drawRandomWeights(Network& n, double timeOfDay) {
-  const auto bits = std::bit_cast<std::uint64_t>(timeOfDay);
+  const auto bits = console::bitCast<std::uint64_t>(timeOfDay);
   std::seed_seq seed{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
   std::mt19937_64 generator(seed);
   // 24 random bits, so 2r - 1 is exact in single precision and never reaches 1.

@@ -50,6 +50,16 @@ float transfer(double sum);
 void forwardPass(Network& network, const Patterns& patterns, int p);
 // The learning step on what the last forwardPass left: changes, change sums, weights.
 void learningStep(Network& network);
+// The same two with every store checked where it is made: the first value that does not
+// fit fails by its place, the values before it stand as computed and those after it as they
+// were. forwardPass and learningStep give their results, bit for bit, from one written step;
+// they take this way for a step with a value that does not fit.
+void checkedForwardPass(Network& network, const Patterns& patterns, int p);
+void checkedLearningStep(Network& network);
+// forwardPass of pattern p, then learningStep, as a training run takes them: the same
+// values and failures, bit for bit, with the bounds that let the plain stores serve tested
+// once for the two.
+void trainingStep(Network& network, const Patterns& patterns, int p);
 // A weight as it stood before its last change (the weight minus its change), in double
 // so the caller decides where it is narrowed.
 [[nodiscard]] inline double inputWeightBeforeChange(const Network& n, int i, int m) {

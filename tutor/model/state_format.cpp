@@ -32,7 +32,9 @@ std::string statusText(const Counters& c) {
 
 void readStatus(NumberReader& status, Counters& c) {
   c.patternNumber = status.readInteger(0, pastLimitPatternNumber);
-  c.trainingCycle = status.readInteger();
+  // No run counts its cycles down: a negative cycle would cut the history to nothing and
+  // then record past its 1000 lines.
+  c.trainingCycle = status.readInteger(0);
   if (c.patternNumber == pastLimitPatternNumber && c.trainingCycle <= trainingCycleLimit) {
     throw console::Failure(console::Failure::Kind::data, "Bad file data",
                            "number 1 of " + status.name() + " \"" + std::to_string(c.patternNumber) +

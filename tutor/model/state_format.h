@@ -56,7 +56,7 @@ void checkStateFiles();
 [[nodiscard]] std::string statusText(const Counters& counters);
 // Reads the seven counters in file order; those read before a failure stay. A pattern
 // number outside 0 to 8 is refused, but for 9 with a cycle past the limit: the training
-// run would present a pattern that does not exist.
+// run would present a pattern that does not exist. So is a negative training cycle.
 void readStatus(NumberReader& reader, Counters& counters);
 
 // STATUS into the counters and WEIGHTS into the weights; numbers read before a failure

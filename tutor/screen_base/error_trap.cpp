@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "tutor/files/state_files.h"
+#include "tutor/model/line_format.h"
+#include "tutor/model/state_format.h"
 #include "tutor/screen_base/frame.h"
 
 namespace tutor {
@@ -43,7 +44,12 @@ const char* routeName(ErrorRoute route) {
   returnToMainMenu();
 }
 
-void runRecovery(Tutor& tutor, ErrorRoute route) {
+// A save refused because the folder may not be written says so below the route's texts.
+std::string_view noteFor(const console::Failure& failure) {
+  return failure.place().ends_with(readOnlyFolderNote) ? "THE FOLDER IS READ-ONLY" : "";
+}
+
+void runRecovery(Tutor& tutor, ErrorRoute route, const console::Failure& failure) {
   switch (route) {
     case ErrorRoute::StartupReset:
       resetStateFiles(tutor);
@@ -60,7 +66,7 @@ void runRecovery(Tutor& tutor, ErrorRoute route) {
       break;
   }
   for (const RouteScreen& screen : routeScreens) {
-    if (screen.route == route) errorScreen(tutor, screen.text, screen.column);
+    if (screen.route == route) errorScreen(tutor, screen.text, screen.column, noteFor(failure));
   }
 }
 
@@ -69,14 +75,20 @@ void runRecovery(Tutor& tutor, ErrorRoute route) {
 void recover(Tutor& tutor, const console::Failure& failure) {
   const ErrorRoute route = tutor.errorTrap;
   try {
-    runRecovery(tutor, route);
+    runRecovery(tutor, route, failure);
   } catch (const console::Failure& again) {
     throw RecoveryFailed(std::string("dendra stopped: ") + again.what() + ", while the " + routeName(route) +
                          " route recovered from: " + failure.what());
   }
 }
 
-void errorScreen(Tutor& tutor, std::string_view text, int column) {
+void resetStateFiles(Tutor& tutor) {
+  tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
+  tutor.console.presentBeforeWork();
+  writeFreshState(tutor.network);
+}
+
+void errorScreen(Tutor& tutor, std::string_view text, int column, std::string_view note) {
   console::Console& console = tutor.console;
   // Open files were closed as the failure unwound the activity that held them.
   switchToTextScreen(console);
@@ -85,6 +97,7 @@ void errorScreen(Tutor& tutor, std::string_view text, int column) {
   messageBox(console);
   printAt(console, 12, column, text);
   printAt(console, 14, 31, "OPERATION TERMINATED");
+  if (!note.empty()) printAt(console, 16, 41 - static_cast<int>(note.size()) / 2, note);
   // Not flushed first: a key typed ahead closes the screen at once.
   console.waitAnyKey();
   returnToMainMenu();

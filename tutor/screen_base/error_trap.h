@@ -23,8 +23,13 @@ class RecoveryFailed : public std::runtime_error {
 // Call it once the failing activity has unwound, so that the files it held are closed.
 void recover(Tutor& tutor, const console::Failure& failure);
 
+// The recovery of the two reset routes: arms UnexpectedCondition; zero STATUS, new random
+// weights in memory and in WEIGHTS, the five history files emptied. The counters in memory
+// stay as they are.
+void resetStateFiles(Tutor& tutor);
+
 // The two-line message screen of UnexpectedCondition, DivisionByZero and NoColorGraphics;
-// goes to the main menu.
-[[noreturn]] void errorScreen(Tutor& tutor, std::string_view text, int column);
+// goes to the main menu. A `note` (why a save was refused) goes centred on row 16.
+[[noreturn]] void errorScreen(Tutor& tutor, std::string_view text, int column, std::string_view note = {});
 
 }  // namespace tutor

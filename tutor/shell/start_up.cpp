@@ -17,7 +17,9 @@ void startUp(Tutor& tutor) {
       console.setColours(0, 0, 0);
       console.clearScreen();
       buildPatternTables(tutor.patterns);
-      // What a crash left: a set of files half replaced is finished, temporaries go.
+      // What a crash left: a set of files half replaced is finished, temporaries go. The
+      // program has done so before it took the screen, to tell what it set aside; this
+      // finds nothing then.
       tutor.armErrorTrap(ErrorRoute::UnexpectedCondition);
       recoverFileSets();
       tutor.armErrorTrap(ErrorRoute::StartupReset);

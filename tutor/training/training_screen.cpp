@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/compat.h"
 #include "console/failure.h"
 #include "tutor/files/state_files.h"
 #include "tutor/files/weight_files.h"
@@ -125,23 +125,47 @@ struct LiveFields {
   Shown<std::uint32_t> averageError;  // the value's bits
 };
 
-// Each pattern redraws only these: the bars of the seven rows and the counter values.
-void drawBars(Tutor& tutor, LiveFields& fields, int p, bool monochrome) {
+// What the live fields are to show, as the patterns so far have left them: each pattern
+// sets its fields' values where it would draw them, and they are drawn only when the
+// screen is about to be presented (and at the end of the run), so that a run flat out draws
+// about 60 frames a second and not every pattern. Each field covers its cells whole (bars
+// of fixed length, six-letter answers, counters that never get shorter during a run), so
+// the screen shown is the one that drawing every pattern would have shown.
+struct LiveValues {
+  int pattern = 1;                 // whose targets the target bars show
+  std::array<float, 4> input{};    // the input transfer values 1 to 3
+  std::array<float, 8> output{};   // the output transfer values 1 to 7
+  int patternNumber = 0, trainingCycle = 0, answer = outputCount, trueThisCycle = 0;
+  std::optional<int> trueLastCycle;         // from cycle 2 on
+  std::optional<float> averageError;        // from cycle 2 on
+  int truthCycle = 0;                       // 0: not shown
+};
+
+void printNumberAt(console::Console& console, int row, int column, int value) {
+  console.moveCursor(row, column);
+  console.printNumber(value);
+}
+
+// Draws the fields whose values changed since they were last drawn: the bars of the seven
+// rows and the counter values.
+void drawLiveFields(Tutor& tutor, LiveFields& fields, const LiveValues& values) {
   console::Console& console = tutor.console;
-  const Network& n = tutor.network;
+  const bool monochrome = monochromeDisplay(tutor);
   console.setColours(15, 0, 1);
   for (int o = 1; o <= outputCount; ++o) {
     const int row = 6 + 2 * o;
-    const bool input = o <= 3 && fields.inputBar[o].changesTo(n.inputTransfer[o] == 1 ? 19 : 0);
-    const int filled =
-        std::clamp(static_cast<int>(std::floor(static_cast<double>(n.outputTransfer[o]) * 20 + 0.5)), 0, 20);
+    const int inputFilled = o <= 3 && values.input[static_cast<std::size_t>(o)] == 1 ? 19 : 0;
+    const bool input = o <= 3 && fields.inputBar[o].changesTo(inputFilled);
+    const int filled = std::clamp(
+        static_cast<int>(std::floor(static_cast<double>(values.output[static_cast<std::size_t>(o)]) * 20 + 0.5)), 0, 20);
     const bool output = fields.outputBar[o].changesTo(filled);
-    const bool target = fields.targetBar[o].changesTo(tutor.patterns.targetPattern[p][o] == 1 ? 20 : 0);
+    const int targetFilled = tutor.patterns.targetPattern[values.pattern][o] == 1 ? 20 : 0;
+    const bool target = fields.targetBar[o].changesTo(targetFilled);
     if (!input && !output && !target) continue;
     console.setColours(displayColour(outputNeurons[o].colour, monochrome));
     if (input) {
       console.moveCursor(row, 9);
-      console.printText(barRun(19, n.inputTransfer[o] == 1 ? 19 : 0));
+      console.printText(barRun(19, inputFilled));
     }
     if (output) {
       console.moveCursor(row, 31);
@@ -149,42 +173,84 @@ void drawBars(Tutor& tutor, LiveFields& fields, int p, bool monochrome) {
     }
     if (target) {
       console.moveCursor(row, 59);
-      console.printText(barRun(20, tutor.patterns.targetPattern[p][o] == 1 ? 20 : 0));
+      console.printText(barRun(20, targetFilled));
     }
+  }
+
+  console.setColours(15, 0, 1);
+  if (fields.patternNumber.changesTo(values.patternNumber)) printNumberAt(console, 14, 20, values.patternNumber);
+  if (fields.trainingCycle.changesTo(values.trainingCycle)) printNumberAt(console, 15, 20, values.trainingCycle);
+  if (fields.answer.changesTo(values.answer)) {
+    console.setColours(displayColour(outputNeurons[values.answer].colour, monochrome));
+    printAt(console, 16, 21, outputNeurons[values.answer].answerName);
+    console.setColours(15);
+  }
+  if (fields.trueThisCycle.changesTo(values.trueThisCycle)) printNumberAt(console, 17, 20, values.trueThisCycle);
+  if (values.trueLastCycle && fields.trueLastCycle.changesTo(*values.trueLastCycle)) {
+    printNumberAt(console, 18, 20, *values.trueLastCycle);
+  }
+  if (values.averageError && fields.averageError.changesTo(console::bitCast<std::uint32_t>(*values.averageError))) {
+    console.moveCursor(19, 21);
+    console.printMasked("#.#####", *values.averageError);
+  }
+  if (values.truthCycle != 0 && fields.truthCycle.changesTo(values.truthCycle)) {
+    printNumberAt(console, 20, 20, values.truthCycle);
   }
 }
 
-void printNumberAt(console::Console& console, int row, int column, int value) {
-  console.moveCursor(row, column);
-  console.printNumber(value);
-}
+// The live fields of one run: drawn before every present while it lives, and once more at
+// its end, however the run ends.
+class LiveScreen {
+ public:
+  explicit LiveScreen(Tutor& tutor) : tutor_(tutor) {
+    tutor.console.setBeforePresent([this] { draw(); });
+  }
+  ~LiveScreen() {
+    tutor_.console.setBeforePresent({});
+    draw();
+  }
+  LiveScreen(const LiveScreen&) = delete;
+  LiveScreen& operator=(const LiveScreen&) = delete;
 
-void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
+  // The values to show, to be set where a pattern changes them.
+  LiveValues& values() {
+    fresh_ = true;
+    return values_;
+  }
+
+ private:
+  void draw() {
+    if (!fresh_) return;
+    fresh_ = false;
+    drawLiveFields(tutor_, fields_, values_);
+  }
+
+  Tutor& tutor_;
+  LiveFields fields_;
+  LiveValues values_;
+  bool fresh_ = false;
+};
+
+void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
   Counters& c = tutor.counters;
   Network& n = tutor.network;
-  console::Console& console = tutor.console;
   const int p = c.patternNumber;
 
   tutor.armErrorTrap(ErrorRoute::DivisionByZero);
-  forwardPass(n, tutor.patterns, p);
-  learningStep(n);
-
-  const bool monochrome = monochromeDisplay(tutor);
-  drawBars(tutor, fields, p, monochrome);
-
-  console.setColours(15, 0, 1);
-  if (fields.patternNumber.changesTo(c.patternNumber)) printNumberAt(console, 14, 20, c.patternNumber);
-  if (fields.trainingCycle.changesTo(c.trainingCycle)) printNumberAt(console, 15, 20, c.trainingCycle);
+  trainingStep(n, tutor.patterns, p);
 
   const int w = winningOutput(n.outputTransfer);
-  if (fields.answer.changesTo(w)) {
-    console.setColours(displayColour(outputNeurons[w].colour, monochrome));
-    printAt(console, 16, 21, outputNeurons[w].answerName);
-    console.setColours(15);
-  }
-
   if (w == p) increment(c.trueThisCycle);
-  if (fields.trueThisCycle.changesTo(c.trueThisCycle)) printNumberAt(console, 17, 20, c.trueThisCycle);
+  {
+    LiveValues& shown = live.values();
+    shown.pattern = p;
+    for (std::size_t i = 1; i <= 3; ++i) shown.input[i] = n.inputTransfer[i];
+    for (std::size_t o = 1; o <= outputCount; ++o) shown.output[o] = n.outputTransfer[o];
+    shown.patternNumber = c.patternNumber;
+    shown.trainingCycle = c.trainingCycle;
+    shown.answer = w;
+    shown.trueThisCycle = c.trueThisCycle;
+  }
 
   if (c.trueThisCycle == patternCount && c.truthCycle == 0) {
     c.truthCycle = c.trainingCycle;
@@ -197,11 +263,9 @@ void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
   }
 
   if (c.trainingCycle != 1) {
-    if (fields.trueLastCycle.changesTo(c.trueLastCycle)) printNumberAt(console, 18, 20, c.trueLastCycle);
-    if (fields.averageError.changesTo(std::bit_cast<std::uint32_t>(c.averageError))) {
-      console.moveCursor(19, 21);
-      console.printMasked("#.#####", c.averageError);
-    }
+    LiveValues& shown = live.values();
+    shown.trueLastCycle = c.trueLastCycle;
+    shown.averageError = c.averageError;
   }
 
   if (p == patternCount) {
@@ -211,7 +275,7 @@ void patternStep(Tutor& tutor, LiveFields& fields, HistoryChannels& channels) {
     c.trueThisCycle = 0;
   }
 
-  if (c.truthCycle != 0 && fields.truthCycle.changesTo(c.truthCycle)) printNumberAt(console, 20, 20, c.truthCycle);
+  if (c.truthCycle != 0) live.values().truthCycle = c.truthCycle;
 
   if (p == 1) recordHistory(tutor, channels);
 }
@@ -250,11 +314,17 @@ class PatternClock {
   console::FrameLimit frameLimit_;
 };
 
-// The patterns, cycle after cycle from where the state stands: true when a key or a held
-// ending signal ended them, false at the cycle limit.
+// The stop cycle ends the run after its last pattern; a run that starts beyond it ends
+// after its first pattern, as a key pressed at once would.
+bool stopsHere(int stopAt, const Counters& c) {
+  return stopAt > 0 && (c.trainingCycle > stopAt || (c.trainingCycle == stopAt && c.patternNumber == patternCount));
+}
+
+// The patterns, cycle after cycle from where the state stands: true when a key, a held
+// ending signal or the stop cycle ended them, false at the cycle limit.
 bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
   PatternClock clock(tutor.console, tutor.trainingPace);
-  LiveFields fields;
+  LiveScreen live(tutor);
   Counters& c = tutor.counters;
   int firstPattern = c.patternNumber + 1;
   if (c.patternNumber == 0) {
@@ -265,8 +335,9 @@ bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
     if (firstPattern > patternCount) c.patternNumber = static_cast<std::int16_t>(firstPattern);
     for (int p = firstPattern; p <= patternCount; ++p) {
       c.patternNumber = static_cast<std::int16_t>(p);
-      patternStep(tutor, fields, channels);
+      patternStep(tutor, live, channels);
       if (!clock.keyAfterPattern().empty() || tutor.console.device().endingSignal() != 0) return true;
+      if (stopsHere(tutor.trainingStopAt, c)) return true;
       if (p == patternCount) c.patternNumber = patternCount + 1;
     }
     firstPattern = 1;

@@ -11,8 +11,8 @@ namespace tutor {
 // about 60 frames a second do.
 constexpr int everyFramePace = 60;
 
-// Main-menu key "2": trains until a key or the cycle limit, saves the state, then goes to
-// the main menu (throws GoToMainMenu).
+// Main-menu key "2": trains until a key, the stop cycle or the cycle limit, saves the state,
+// then goes to the main menu (throws GoToMainMenu).
 [[noreturn]] void trainingRun(Tutor& tutor);
 
 // Copies the weights to WEIGHTS0, the history channels closed around it; leaves

@@ -10,6 +10,7 @@
 #include "console/scripted_device.h"
 #include "support/working_folder.h"
 #include "tutor/model/line_format.h"
+#include "tutor/screen_base/error_trap.h"
 
 namespace tutor {
 namespace {

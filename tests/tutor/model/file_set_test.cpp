@@ -87,35 +87,117 @@ TEST_F(FileSetTest, RecoveryFinishesAJournalledSetAndRemovesWhatAnUnfinishedOneL
   EXPECT_EQ(fileCount(), 2u + std::size(theUsers));
 }
 
-// Once the journal stands the set counts as replaced: a rename that fails after it leaves
-// the journal and the temporaries for the next start to finish.
-TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalIsFinishedByTheNextStart) {
-  write("A", "old a\r\n");
-  write("B", "old b\r\n");
+// Once the journal stands the set counts as replaced: a rename that fails after it, and
+// again on the second try, stops the program (no console::Failure, which the error trap
+// would route and the program run on) and leaves the journal and the temporaries for the
+// next start to finish.
+TEST_F(FileSetTest, ARenameThatFailsAfterTheJournalStopsForTheNextStartToFinish) {
+  write("STATUS", "old a\r\n");
+  write("WEIGHTS", "old b\r\n");
   {
     FileSet set;
-    set.add("A").writeLine("new a");
-    set.add("B").writeLine("new b");
-    std::filesystem::remove("B");
-    std::filesystem::create_directories("B/in the way");
-    EXPECT_THROW(set.commit(), Failure);
+    set.add("STATUS").writeLine("new a");
+    set.add("WEIGHTS").writeLine("new b");
+    std::filesystem::remove("WEIGHTS");
+    std::filesystem::create_directories("WEIGHTS/in the way");
+    EXPECT_THROW(set.commit(), UnfinishedSet);
   }
-  EXPECT_EQ(contents("A"), "new a\r\n");
+  EXPECT_EQ(contents("STATUS"), "new a\r\n");
   EXPECT_TRUE(exists(std::string(journalFileName)));
-  std::filesystem::remove_all("B");
-  recoverFileSets();
-  EXPECT_EQ(contents("A"), "new a\r\n");
-  EXPECT_EQ(contents("B"), "new b\r\n");
+  std::filesystem::remove_all("WEIGHTS");
+  EXPECT_TRUE(recoverFileSets().empty());
+  EXPECT_EQ(contents("STATUS"), "new a\r\n");
+  EXPECT_EQ(contents("WEIGHTS"), "new b\r\n");
   EXPECT_EQ(fileCount(), 2u);
 }
 
+// A journal that is not whole comes from no save: it renames nothing and is set aside.
 TEST_F(FileSetTest, ADamagedJournalRenamesNothing) {
   write("STATUS", "old\r\n");
   write(".dendra-new-STATUS-a1B2c3", "new\r\n");
   write(std::string(journalFileName), std::string("dendra journal 1\0", 17) + ".dendra-new-STATUS-a1B2c3" + '\0');
-  recoverFileSets();
+  const auto notices = recoverFileSets();
   EXPECT_EQ(contents("STATUS"), "old\r\n");
-  EXPECT_EQ(fileCount(), 1u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("not whole"), std::string::npos) << notices[0];
+  EXPECT_TRUE(exists(std::string(refusedJournalName)));
+  EXPECT_EQ(fileCount(), 2u);
+}
+
+// A folder from someone else may hold a journal of its own making. One that names anything
+// but this folder's own files, each temporary beside its file under this program's name
+// for it, renames nothing: it is set aside, the start says so, and the old set stands.
+TEST_F(FileSetTest, APlantedJournalThatNamesAnythingElseRenamesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path outside = fs::current_path().parent_path() / ("dendra-outside-" + std::to_string(::getpid()));
+  const std::string up = "../" + outside.filename().string() + "/";
+  struct Case {
+    const char* what;
+    std::string temporary;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"a target up and out", ".dendra-new-victim-a1B2c3", up + "victim"},
+      {"an absolute target", ".dendra-new-victim-a1B2c3", (outside / "victim").string()},
+      {"a temporary in another folder", (outside / ".dendra-new-STATUS-a1B2c3").string(), "STATUS"},
+      {"a temporary up and out", up + ".dendra-new-STATUS-a1B2c3", "STATUS"},
+      {"a target that is no file of dendra's", ".dendra-new-.bashrc-a1B2c3", ".bashrc"},
+      {"another file's temporary", ".dendra-new-WEIGHTS-a1B2c3", "STATUS"},
+      {"a temporary not named as dendra names them", ".dendra-new-STATUS-a1B2c3.x", "STATUS"},
+      {"a state file that links out", (outside / ".dendra-new-victim-a1B2c3").string(), "GRAPHS1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    write((outside / "victim").string(), "precious\r\n");
+    write((outside / ".dendra-new-STATUS-a1B2c3").string(), "planted\r\n");
+    write((outside / ".dendra-new-victim-a1B2c3").string(), "planted\r\n");
+    write("STATUS", "old\r\n");
+    fs::create_symlink(outside / "victim", "GRAPHS1");
+    for (const char* name : {".dendra-new-victim-a1B2c3", ".dendra-new-.bashrc-a1B2c3", ".dendra-new-WEIGHTS-a1B2c3",
+                             ".dendra-new-STATUS-a1B2c3.x"}) {
+      write(name, "planted\r\n");
+    }
+    write(std::string(journalFileName), std::string("dendra journal 1\0", 17) + c.temporary + '\0' + c.target + '\0' +
+                                            '\0');
+
+    const auto notices = recoverFileSets();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("refused the journal .dendra-journal"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find(std::string(refusedJournalName)), std::string::npos) << notices[0];
+    EXPECT_EQ(contents((outside / "victim").string()), "precious\r\n");
+    EXPECT_EQ(contents((outside / ".dendra-new-STATUS-a1B2c3").string()), "planted\r\n");
+    EXPECT_EQ(contents((outside / ".dendra-new-victim-a1B2c3").string()), "planted\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 3);
+    EXPECT_EQ(contents("STATUS"), "old\r\n");
+    EXPECT_FALSE(exists(".bashrc"));
+    EXPECT_TRUE(fs::is_symlink("GRAPHS1"));
+    EXPECT_FALSE(exists(std::string(journalFileName)));
+    EXPECT_TRUE(exists(std::string(refusedJournalName)));
+  }
+  fs::remove_all(outside);
+}
+
+// A link inside the folder is this folder's own file: a journal through it is finished.
+TEST_F(FileSetTest, AJournalThroughALinkInsideTheFolderIsFinished) {
+  std::filesystem::create_directory("keep");
+  write("keep/STATUS.real", "old\r\n");
+  std::filesystem::create_symlink("keep/STATUS.real", "STATUS");
+  {
+    FileSet set;
+    set.add("STATUS").writeLine("new");
+    set.commit();
+  }
+  EXPECT_EQ(contents("keep/STATUS.real"), "new\r\n");
+  write("keep/.dendra-new-STATUS.real-a1B2c3", "newer\r\n");
+  write(std::string(journalFileName), std::string("dendra journal 1\0", 17) + "keep/.dendra-new-STATUS.real-a1B2c3" +
+                                          '\0' + "STATUS" + '\0' + '\0');
+  EXPECT_TRUE(recoverFileSets().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink("STATUS"));
+  EXPECT_EQ(contents("keep/STATUS.real"), "newer\r\n");
+  EXPECT_FALSE(exists(std::string(journalFileName)));
 }
 
 // One line per cycle that STATUS records, at most 1000, and no torn line at the end.
@@ -180,6 +262,56 @@ TEST_F(FileSetTest, TheFolderLockNamesItsHolderAndDiesWithIt) {
   EXPECT_TRUE(lock.has_value());
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A lock file that dendra did not make is not written into: a hard link to someone's file
+// would be cut to the process id, a link followed, a FIFO waited on.
+TEST_F(FileSetTest, ALockFileThatIsNotDendrasOwnIsRefusedAndLeftAsItIs) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*plant)();
+  };
+  const Case cases[] = {
+      {"a hard link", [] { ASSERT_EQ(::link("mine", ".dendra-lock"), 0); }},
+      {"a symbolic link", [] { fs::create_symlink("mine", ".dendra-lock"); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(".dendra-lock", 0600), 0); }},
+      {"a folder", [] { fs::create_directory(".dendra-lock"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    write("mine", "precious\r\n");
+    c.plant();
+    pid_t holder = 0;
+    try {
+      FolderLock::take(holder);
+      ADD_FAILURE() << "the lock was taken";
+    } catch (const Failure& failure) {
+      EXPECT_NE(failure.place().find(".dendra-lock"), std::string::npos) << failure.place();
+    }
+    EXPECT_EQ(contents("mine"), "precious\r\n");
+    EXPECT_EQ(fileCount(), 2u);
+  }
+}
+
+// A link among the state files leads only to a regular file inside the folder: the start
+// does not cut a history that lives elsewhere.
+TEST_F(FileSetTest, HistoryOutsideTheFolderIsNotCut) {
+  namespace fs = std::filesystem;
+  const fs::path outside = fs::current_path().parent_path() / ("dendra-outside-" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  write((outside / "notes").string(), "1\r\n2\r\n3\r\n");
+  fs::create_symlink(outside / "notes", "GRAPHS1");
+  fs::create_directory("keep");
+  write("keep/GRAPHS2", "1\r\n2\r\n3\r\n");
+  fs::create_symlink("keep/GRAPHS2", "GRAPHS2");
+  Counters counters;
+  counters.trainingCycle = 1;
+  reconcileHistory(counters);
+  EXPECT_EQ(contents((outside / "notes").string()), "1\r\n2\r\n3\r\n");
+  EXPECT_EQ(contents("keep/GRAPHS2"), "1\r\n");
+  fs::remove_all(outside);
 }
 
 // A real full disk, where a tmpfs can be mounted (root): a save that does not fit leaves

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -219,6 +220,62 @@ TEST_F(FileTest, AFifoInPlaceOfAFileIsRefusedAtOnce) {
   });
 }
 
+// A folder from someone else may hold links among its files. A file is replaced or
+// appended to through a link only where it leads to a regular file inside the folder;
+// anything else is refused and left as it is. (A device node stands in the folder, for a
+// link to /dev/null would, were it followed, replace the machine's /dev/null.)
+TEST_F(FileTest, ALinkToAnythingButARegularFileInTheFolderIsRefusedAndLeftAsItIs) {
+  namespace fs = std::filesystem;
+  const fs::path outside = fs::current_path().parent_path() / ("dendra-outside-" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  write((outside / "victim").string(), "precious\r\n");
+  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+  const bool device = ::mknod("DEVICE", S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  struct Case {
+    const char* what;
+    std::string leadsTo;  // empty: the name itself is the FIFO
+  };
+  const Case cases[] = {
+      {"a file outside the folder", (outside / "victim").string()},
+      {"a file up and out", "../" + outside.filename().string() + "/victim"},
+      {"a FIFO", "PIPE"},
+      {"a device node", "DEVICE"},
+      {"nothing", "MISSING"},
+      {"a FIFO in the file's place", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.leadsTo == "DEVICE" && !device) continue;  // no device nodes made here (not root)
+    const std::string name = c.leadsTo.empty() ? "PIPE" : "OUT";
+    if (!c.leadsTo.empty()) fs::create_symlink(c.leadsTo, name);
+    try {
+      replaceFile(name, std::vector<std::string>{"planted"});
+      ADD_FAILURE() << "replaced";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), Failure::Kind::file);
+      EXPECT_NE(failure.place().find(name), std::string::npos) << failure.place();
+    }
+    expectRefusedWithoutWaiting(name.c_str(), [&] {
+      AppendedFile file;
+      file.open(name);
+      file.appendLine("planted");
+    });
+    EXPECT_EQ(contents((outside / "victim").string()), "precious\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), {}), 1);
+    EXPECT_TRUE(fs::is_fifo("PIPE"));
+    if (device) {
+      EXPECT_TRUE(fs::is_character_file("DEVICE"));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status("MISSING")));
+    EXPECT_EQ(fileCount(), (c.leadsTo.empty() ? 1u : 2u) + (device ? 1u : 0u));
+    if (!c.leadsTo.empty()) {
+      EXPECT_TRUE(fs::is_symlink(name));
+      fs::remove(name);
+    }
+  }
+  fs::remove_all(outside);
+}
+
 // A full disk: the line that does not fit is taken back whole, so the file stays a file of
 // whole lines and the next line starts on a line of its own.
 TEST_F(FileTest, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
@@ -238,6 +295,15 @@ TEST_F(FileTest, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
   ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(contents("HISTORY"), "3.837134\r\n");
   file.appendLine("3.834837");
+  EXPECT_EQ(contents("HISTORY"), "3.837134\r\n3.834837\r\n");
+
+  // Again after lines appended since the file was opened: they stay.
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  small.rlim_cur = 20 + 4;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(file.appendLine("3.831"), Failure);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
   EXPECT_EQ(contents("HISTORY"), "3.837134\r\n3.834837\r\n");
 }
 

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "console/failure.h"
@@ -69,44 +66,10 @@ TEST_F(NetworkTest, LearningStepFromZeroWeightsMatchesHandWorkedValues) {
   }
 }
 
-// The first value, in the order the step computes them, whose bits differ between the
-// network and the reference (a zero's sign counts, a NaN matches only the same NaN); ""
-// when none does.
-std::string firstDifference(const Network& n, const testing::ReferenceStep& r) {
-  std::string found;
-  const auto compare = [&found](const char* name, float value, float expected, int i, int j) {
-    if (!found.empty() || std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected)) return;
-    char text[160];
-    std::snprintf(text, sizeof text, "%s[%d]%s: %.9g (%08x), the reference %.9g (%08x)", name, i,
-                  j ? ("[" + std::to_string(j) + "]").c_str() : "", double(value),
-                  std::bit_cast<std::uint32_t>(value), double(expected), std::bit_cast<std::uint32_t>(expected));
-    found = text;
-  };
-  for (int i = 1; i <= 4; ++i) compare("inputTransfer", n.inputTransfer[i], r.in[i], i, 0);
-  for (int m = 1; m <= 5; ++m) compare("middleSum", n.middleSum[m], r.ms[m], m, 0);
-  for (int m = 1; m <= 6; ++m) compare("middleTransfer", n.middleTransfer[m], r.mt[m], m, 0);
-  for (int o = 1; o <= 7; ++o) {
-    compare("outputSum", n.outputSum[o], r.os[o], o, 0);
-    compare("outputTransfer", n.outputTransfer[o], r.ot[o], o, 0);
-    compare("outputError", n.outputError[o], r.err[o], o, 0);
-  }
-  for (int o = 1; o <= 7; ++o)
-    for (int m = 1; m <= 6; ++m) {
-      compare("outputLayerChange", n.outputLayerChange[m][o], r.oc[m][o], m, o);
-      compare("outputLayerWeight", n.outputLayerWeight[m][o], r.ow[m][o], m, o);
-    }
-  for (int m = 1; m <= 5; ++m) compare("changeSum", n.changeSum[m], r.cs[m], m, 0);
-  for (int m = 1; m <= 5; ++m)
-    for (int i = 1; i <= 4; ++i) {
-      compare("inputLayerChange", n.inputLayerChange[i][m], r.ic[i][m], i, m);
-      compare("inputLayerWeight", n.inputLayerWeight[i][m], r.iw[i][m], i, m);
-    }
-  return found;
-}
-
 // Whole runs to the limit from starts of every kind: each step's every value holds the
 // bits of the reference, which the build compiles without optimisation, so a step the
-// optimiser gets wrong fails here in whatever build type the suite runs.
+// optimiser gets wrong fails here in whatever build type the suite runs. The checked way,
+// which a step takes when a value does not fit, is held to the same reference.
 TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
   struct Start {
     const char* what;
@@ -119,18 +82,36 @@ TEST_F(NetworkTest, WholeRunsOfStepsMatchTheUnoptimisedReferenceBitForBit) {
       // Transfers pinned at exactly 0 or 1 for many steps, changes of subnormal size.
       {"weights spread far", 18.75, 40, 60},
   };
-  for (const Start& start : starts) {
-    network = {};
-    randomWeights(start.seed, start.inputSpread, start.outputSpread);
-    testing::ReferenceStep ref;
-    ref.startFrom(network);
-    for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
-      for (int p = 1; p <= 7; ++p) {
-        forwardPass(network, patterns, p);
-        learningStep(network);
-        ref.step(patterns, p);
-        const std::string difference = firstDifference(network, ref);
-        ASSERT_EQ(difference, "") << start.what << ", cycle " << cycle << ", pattern " << p;
+  struct Way {
+    const char* what;
+    void (*step)(Network&, const Patterns&, int);
+  };
+  const Way ways[] = {
+      {"forwardPass and learningStep",
+       [](Network& n, const Patterns& table, int p) {
+         forwardPass(n, table, p);
+         learningStep(n);
+       }},
+      {"trainingStep", trainingStep},
+      {"the checked steps",
+       [](Network& n, const Patterns& table, int p) {
+         checkedForwardPass(n, table, p);
+         checkedLearningStep(n);
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const Start& start : starts) {
+      network = {};
+      randomWeights(start.seed, start.inputSpread, start.outputSpread);
+      testing::ReferenceStep ref;
+      ref.startFrom(network);
+      for (int cycle = 1; cycle <= trainingCycleLimit; ++cycle) {
+        for (int p = 1; p <= 7; ++p) {
+          way.step(network, patterns, p);
+          ref.step(patterns, p);
+          const std::string difference = ref.firstDifference(network);
+          ASSERT_EQ(difference, "") << way.what << ", " << start.what << ", cycle " << cycle << ", pattern " << p;
+        }
       }
     }
   }
@@ -221,6 +202,19 @@ TEST_F(NetworkTest, OverflowingExponentialIsANumericFailure) {
   EXPECT_EQ(network.middleTransfer[1], 1.0f);
 }
 
+// EXP(709.5) still fits a double: a sum between the plain stores' limit and the overflow is
+// worked the checked way, and is no failure.
+TEST_F(NetworkTest, ASumJustShortOfTheExponentialsOverflowIsNoFailure) {
+  network.inputLayerWeight[1][1] = -709.5f;
+  const double expected = 1 / (std::exp(709.5) + 1);
+  forwardPass(network, patterns, 1);
+  EXPECT_EQ(network.middleSum[1], -709.5f);
+  EXPECT_EQ(network.middleTransfer[1], static_cast<float>(expected));
+  network.outputLayerWeight[6][2] = -709.75f;
+  trainingStep(network, patterns, 1);
+  EXPECT_EQ(network.outputSum[2], -709.75f);
+}
+
 TEST_F(NetworkTest, SumBeyondSinglePrecisionIsANumericFailure) {
   for (int i = 1; i <= 3; ++i) network.inputLayerWeight[i][2] = 2e38f;
   forwardPass(network, patterns, 1);  // one input: 2E+38 still fits
@@ -249,6 +243,7 @@ TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
   };
   for (const Case& c : cases) {
     network = {};
+    network.outputError[7] = 0.125f;  // the pass's last value: it fails before reaching it
     c.set(network);
     try {
       forwardPass(network, patterns, c.pattern);
@@ -259,11 +254,13 @@ TEST_F(NetworkTest, AnOverflowNamesItsPlace) {
     }
     EXPECT_EQ(network.inputTransfer[4], 1.0f) << c.what;
     EXPECT_EQ(network.middleTransfer[1], 0.5f) << c.what;
+    EXPECT_EQ(network.outputError[7], 0.125f) << c.what;
   }
 }
 
-// A forward pass leaves transfer values in [0, 1], so no learning step after one can
-// overflow; values set otherwise still fail where the step stores too large a result.
+// A forward pass leaves transfer values in [0, 1] and the weights finite, so no learning
+// step after one can overflow; values set otherwise still fail where the step stores too
+// large a result.
 TEST_F(NetworkTest, ALearningStepOnValuesNoForwardPassLeavesNamesItsOverflow) {
   forwardPass(network, patterns, 3);
   network.outputTransfer[3] = 1e20f;
@@ -279,6 +276,31 @@ TEST_F(NetworkTest, ALearningStepOnValuesNoForwardPassLeavesNamesItsOverflow) {
   EXPECT_NE(network.outputLayerWeight[1][1], before.outputLayerWeight[1][1]);
   EXPECT_EQ(network.outputLayerWeight[1][3], before.outputLayerWeight[1][3]);
   EXPECT_EQ(network.inputLayerWeight[1][1], before.inputLayerWeight[1][1]);
+}
+
+TEST_F(NetworkTest, ALearningStepOnAWeightBeyondSinglePrecisionFailsAtThatWeight) {
+  struct Case {
+    const char* what;
+    void (*set)(Network&);
+    const char* place;
+  };
+  const Case cases[] = {
+      {"an output weight", [](Network& n) { n.outputLayerWeight[2][5] = INFINITY; }, "learningStep outputLayerWeight"},
+      {"an input weight", [](Network& n) { n.inputLayerWeight[3][4] = -INFINITY; }, "learningStep inputLayerWeight"},
+      {"a weight not a number", [](Network& n) { n.inputLayerWeight[1][1] = NAN; }, "learningStep inputLayerWeight"},
+  };
+  for (const Case& c : cases) {
+    network = {};
+    randomWeights(55.5);
+    forwardPass(network, patterns, 7);
+    c.set(network);
+    try {
+      learningStep(network);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.place(), c.place) << c.what;
+    }
+  }
 }
 
 TEST(StoreSingle, RefusesWhatIsNotAFiniteFloat) {

@@ -21,7 +21,7 @@ TEST(StateFormat, StatusTextReadsBackAsTheSameCounters) {
   const Case cases[] = {
       {{}, "0,0,0,0,0,0,0"},
       {{3, 32001, 2, 5, 1.25f, 0.5f, 17}, "3,32001,2,5,1.25,.5,17"},
-      {{8, -32768, 7, 0, 2.5e-8f, 1200, 32767}, "8,-32768,7,0,2.5E-08,1200,32767"},
+      {{8, 32767, 7, -32768, 2.5e-8f, 1200, 32767}, "8,32767,7,-32768,2.5E-08,1200,32767"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(statusText(c.counters), c.text);
@@ -58,6 +58,22 @@ TEST(StateFormat, PatternNineIsReadOnlyWithTheCyclePastTheLimit) {
       EXPECT_EQ(statusText(read), c.text);
     } else {
       EXPECT_THROW(readStatus(reader, read), console::Failure) << c.text;
+    }
+  }
+}
+
+// A negative training cycle comes from no run: it would cut the history to nothing at the
+// start and then let it grow past its 1000 lines.
+TEST(StateFormat, ANegativeTrainingCycleIsABadStatus) {
+  for (const char* text : {"3,-1,0,0,0,0,0", "8,-32768,7,0,0,0,0", "0,-.5E1,0,0,0,0,0"}) {
+    NumberReader reader("STATUS", text);
+    Counters read{};
+    try {
+      readStatus(reader, read);
+      ADD_FAILURE() << text << " was read";
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.kind(), console::Failure::Kind::data) << text;
+      EXPECT_NE(failure.place().find("number 2 of STATUS"), std::string::npos) << failure.place();
     }
   }
 }

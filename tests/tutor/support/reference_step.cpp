@@ -1,6 +1,9 @@
 #include "support/reference_step.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 namespace tutor::testing {
 
@@ -52,6 +55,38 @@ void ReferenceStep::step(const Patterns& patterns, int p) {
       iw[i][m] = static_cast<float>(double(iw[i][m]) + double(ic[i][m]));
     }
   }
+}
+
+std::string ReferenceStep::firstDifference(const Network& n) const {
+  std::string found;
+  const auto compare = [&found](const char* name, float value, float expected, int i, int j) {
+    if (!found.empty() || std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(expected)) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s[%d]%s: %.9g (%08x), the reference %.9g (%08x)", name, i,
+                  j ? ("[" + std::to_string(j) + "]").c_str() : "", double(value),
+                  std::bit_cast<std::uint32_t>(value), double(expected), std::bit_cast<std::uint32_t>(expected));
+    found = text;
+  };
+  for (int i = 1; i <= 4; ++i) compare("inputTransfer", n.inputTransfer[i], in[i], i, 0);
+  for (int m = 1; m <= 5; ++m) compare("middleSum", n.middleSum[m], ms[m], m, 0);
+  for (int m = 1; m <= 6; ++m) compare("middleTransfer", n.middleTransfer[m], mt[m], m, 0);
+  for (int o = 1; o <= 7; ++o) {
+    compare("outputSum", n.outputSum[o], os[o], o, 0);
+    compare("outputTransfer", n.outputTransfer[o], ot[o], o, 0);
+    compare("outputError", n.outputError[o], err[o], o, 0);
+  }
+  for (int o = 1; o <= 7; ++o)
+    for (int m = 1; m <= 6; ++m) {
+      compare("outputLayerChange", n.outputLayerChange[m][o], oc[m][o], m, o);
+      compare("outputLayerWeight", n.outputLayerWeight[m][o], ow[m][o], m, o);
+    }
+  for (int m = 1; m <= 5; ++m) compare("changeSum", n.changeSum[m], cs[m], m, 0);
+  for (int m = 1; m <= 5; ++m)
+    for (int i = 1; i <= 4; ++i) {
+      compare("inputLayerChange", n.inputLayerChange[i][m], ic[i][m], i, m);
+      compare("inputLayerWeight", n.inputLayerWeight[i][m], iw[i][m], i, m);
+    }
+  return found;
 }
 
 }  // namespace tutor::testing

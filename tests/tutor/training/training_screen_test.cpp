@@ -219,6 +219,59 @@ TEST_F(TrainingRun, KeyDuringThePacedWaitEndsTheRunAndSaves) {
   EXPECT_EQ(lines("GRAPHS1").size(), 1u);
 }
 
+// The stop cycle ends a paced run where a key after that cycle's last pattern would: the
+// same state, weights and history on disk, on any machine.
+TEST_F(TrainingRun, StopCycleSavesWhatAKeyAfterItsLastPatternSaves) {
+  Network start;
+  drawRandomWeights(start, 4242.5);
+  const std::vector<std::string> files{"STATUS", "WEIGHTS", "GRAPHS1", "GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"};
+  auto saved = [&] {
+    std::vector<std::string> all;
+    for (const std::string& name : files) all.push_back(contents(name));
+    return all;
+  };
+
+  writeState("0,0,0,0,0,0,0", start);
+  device.keyAfterPolls(anyKey, 20);  // read at the 21st poll: pattern 7 of cycle 3
+  run();
+  const std::vector<std::string> byKey = saved();
+  ASSERT_EQ(lines("STATUS").at(0).substr(0, 4), "7,3,");
+
+  writeState("0,0,0,0,0,0,0", start);
+  console::ScriptedDevice paced;
+  console::Console pacedConsole(paced);
+  Tutor pacedTutor(pacedConsole);
+  buildPatternTables(pacedTutor.patterns);
+  pacedTutor.trainingPace = 20;
+  pacedTutor.trainingStopAt = 3;
+  paced.keyAfterPolls(anyKey, 1000);  // long after the stop
+  EXPECT_THROW(trainingRun(pacedTutor), GoToMainMenu);
+  EXPECT_EQ(paced.keysLeft(), 1u);
+  EXPECT_EQ(saved(), byKey);
+}
+
+// Where a run stops, by the state it starts from.
+TEST_F(TrainingRun, StopCycleEndsTheRunAfterItsLastPatternOrAtOnceBeyondIt) {
+  const struct {
+    const char* status;
+    int stopAt;
+    const char* savedAs;
+  } cases[] = {
+      {"3,2,1,0,1.5,.5,0", 2, "7,2,"},         // resumed inside the stop cycle: its patterns 4 to 7
+      {"7,2,0,3,0,.5,0", 2, "1,3,"},           // stopped there before: one pattern, as a key at once
+      {"4,9,0,3,0,.5,0", 3, "5,9,"},           // beyond it: one pattern
+      {"6,32000,0,3,0,.5,0", 32000, "7,32000,"},  // the last cycle: ended as by a key, not by the limit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    writeState(c.status, standard());
+    tutor.trainingStopAt = c.stopAt;
+    run();
+    EXPECT_EQ(lines("STATUS").at(0).substr(0, std::string(c.savedAs).size()), c.savedAs);
+    EXPECT_EQ(text(12, 25, 56).find("LIMITED"), std::string::npos);
+  }
+}
+
 TEST_F(TrainingRun, ResumesWithThePatternAfterTheOneLastPresented) {
   Network start = standard();
   writeState("3,2,1,0,1.5,.5,0", start);

@@ -1,0 +1,52 @@
+#pragma once
+// The few standard library pieces that not every library this code is built with has:
+// std::bit_cast and the floating-point text conversions of <charconv>. The browser's
+// C++ library lacks them, so that build takes the portable versions below; every other
+// build takes the standard ones. The portable versions are compiled everywhere, so the
+// native tests hold them against the standard ones, bit for bit.
+
+#include <charconv>
+#include <cstring>
+#include <type_traits>
+
+namespace console {
+
+template <class To, class From>
+To bitCast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+// from_chars in the general format: [-] digits [. digits] [e [sign] digits], "inf",
+// "infinity", "nan"; correctly rounded; result_out_of_range (value untouched) where the
+// rounded value is infinite, or zero from a mantissa that is not.
+std::from_chars_result portableFromChars(const char* first, const char* last, double& value);
+std::from_chars_result portableFromChars(const char* first, const char* last, float& value);
+// to_chars(first, last, value, std::chars_format::scientific, precision) of a finite value.
+std::to_chars_result portableToCharsScientific(char* first, char* last, double value, int precision);
+
+#ifdef __EMSCRIPTEN__
+inline std::from_chars_result floatFromChars(const char* first, const char* last, double& value) {
+  return portableFromChars(first, last, value);
+}
+inline std::from_chars_result floatFromChars(const char* first, const char* last, float& value) {
+  return portableFromChars(first, last, value);
+}
+inline std::to_chars_result toCharsScientific(char* first, char* last, double value, int precision) {
+  return portableToCharsScientific(first, last, value, precision);
+}
+#else
+inline std::from_chars_result floatFromChars(const char* first, const char* last, double& value) {
+  return std::from_chars(first, last, value);
+}
+inline std::from_chars_result floatFromChars(const char* first, const char* last, float& value) {
+  return std::from_chars(first, last, value);
+}
+inline std::to_chars_result toCharsScientific(char* first, char* last, double value, int precision) {
+  return std::to_chars(first, last, value, std::chars_format::scientific, precision);
+}
+#endif
+
+}  // namespace console
