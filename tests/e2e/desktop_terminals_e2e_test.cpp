@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,8 @@ struct Terminal {
   std::function<std::vector<std::string>(const fs::path& folder, const fs::path& script)> command;
   bool wayland = false;
 };
+
+void PrintTo(const Terminal& terminal, std::ostream* out) { *out << terminal.name; }
 
 // Where the graph's frame lines are in a screenshot, or why they are not where they belong.
 struct Placement {
