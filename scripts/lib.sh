@@ -8,7 +8,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcups2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux strace clang libxml2-utils cups-daemon cups-client
                cups-core-drivers libfann-dev python3 mandoc desktop-file-utils dpkg-dev file lintian
                xterm xvfb x11-apps xfonts-base
-               debhelper devscripts autopkgtest appstream pkgconf)
+               debhelper devscripts autopkgtest appstream pkgconf konsole mlterm foot weston)
 
 # The browser build and its tests: Debian's emscripten (node comes with it), a static
 # server, Chromium; npm for the tests' playwright-core, unless the machine has its own.

@@ -90,7 +90,7 @@ PairColours pairColours(ColourMode mode, int pair) {
   return {0, 0};
 }
 
-CellStyle cellStyle(ColourMode mode, std::uint8_t attribute) {
+CellStyle cellStyle(ColourMode mode, std::uint8_t attribute, bool blinks) {
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   CellStyle style;
@@ -103,7 +103,12 @@ CellStyle cellStyle(ColourMode mode, std::uint8_t attribute) {
       break;
     case ColourMode::eight: style.bold = foreground >= 8; break;
     case ColourMode::sixteen:
-    case ColourMode::full: break;
+    case ColourMode::full:
+      if (style.blink && !blinks) {
+        style.blink = false;
+        style.brightBackground = true;
+      }
+      break;
   }
   return style;
 }

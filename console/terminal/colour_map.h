@@ -40,7 +40,11 @@ struct CellStyle {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  // The pair's background in its bright form (PC colours 8 to 15).
+  bool brightBackground = false;
 };
-CellStyle cellStyle(ColourMode mode, std::uint8_t attribute);
+// On a terminal that cannot blink (`blinks` false), blink shows as the PC shows it with
+// blinking off: the bright form of the background, where the mode has bright colours.
+CellStyle cellStyle(ColourMode mode, std::uint8_t attribute, bool blinks = true);
 
 }  // namespace console

@@ -86,6 +86,11 @@ class FrameWriter {
   // Appends the bytes that bring the terminal to the wanted cells, which it then shows.
   // Nothing when it shows them already. Attributes are left as the last cell needed them.
   void render(std::string& out);
+  // Appends what leaves the cursor at 0-based `row` and `column` (where it hides best on a
+  // terminal that cannot hide it).
+  void parkCursor(std::string& out, int row, int column) {
+    if (row >= 0 && row < rows_ && column >= 0 && column < columns_) moveTo(out, row, column);
+  }
   // Appends what turns attributes and the line-drawing set off, when they may be on.
   void resetAttributes(std::string& out);
 

@@ -1,6 +1,10 @@
 #include "console/terminal/glyph_font.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <string_view>
+#include <tuple>
 
 #include "console/terminal/ascii_fallback.h"
 
@@ -223,6 +227,69 @@ std::array<GlyphRows, 256> buildFont() {
   return font;
 }
 
+// A glyph in fewer than 8 columns: the 8 columns fall into `width` runs of neighbours, each
+// shown as one column lit where any of its run is. Of all ways to cut the runs, the one
+// that changes fewest pixels wins: a doubled stroke becomes single at no cost, while two
+// strokes run together, or a stroke run into the gap beside it, cost every pixel that
+// changes. A glyph's blank last column, the gap to its neighbour, is kept dearer still. Ties
+// go to the evenest runs.
+GlyphRows narrowed(const GlyphRows& rows, int width) {
+  std::array<std::uint8_t, 8> columns{};  // bit n: pixel row n
+  for (int row = 0; row < 8; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      if ((rows[static_cast<std::size_t>(row)] >> (7 - column) & 1) != 0) {
+        columns[static_cast<std::size_t>(column)] |= static_cast<std::uint8_t>(1u << row);
+      }
+    }
+  }
+  constexpr int gapCost = 8;
+  struct Best {
+    int cost = 1 << 30;
+    int longest = 9;
+    int imbalance = 1 << 30;
+    std::array<std::uint8_t, 8> merged{};
+  } best;
+  // Each set of width - 1 cut places among the 7 between columns.
+  for (unsigned cuts = 0; cuts < 128; ++cuts) {
+    if (std::popcount(cuts) != width - 1) continue;
+    std::array<std::uint8_t, 8> merged{};
+    int cost = 0;
+    int longest = 0;
+    int centres = 0;
+    int first = 0;
+    int run = 0;
+    for (int column = 1; column <= 8; ++column) {
+      if (column < 8 && (cuts >> (column - 1) & 1) == 0) continue;
+      std::uint8_t lit = 0;
+      for (int k = first; k < column; ++k) lit |= columns[static_cast<std::size_t>(k)];
+      for (int k = first; k < column; ++k) cost += std::popcount(static_cast<unsigned>(lit ^ columns[static_cast<std::size_t>(k)]));
+      merged[static_cast<std::size_t>(run++)] = lit;
+      longest = std::max(longest, column - first);
+      centres += first + column;
+      first = column;
+    }
+    if (columns[7] == 0 && merged[static_cast<std::size_t>(width - 1)] != 0) cost += gapCost;
+    const int imbalance = std::abs(centres - 8 * width);
+    if (std::tie(cost, longest, imbalance) < std::tie(best.cost, best.longest, best.imbalance)) {
+      best = {cost, longest, imbalance, merged};
+    }
+  }
+  GlyphRows result{};
+  for (int column = 0; column < width; ++column) {
+    for (int row = 0; row < 8; ++row) {
+      if ((best.merged[static_cast<std::size_t>(column)] >> row & 1) != 0) {
+        result[static_cast<std::size_t>(row)] |= static_cast<std::uint8_t>(0x80u >> column);
+      }
+    }
+  }
+  return result;
+}
+
+const std::array<GlyphRows, 256>& font() {
+  static const std::array<GlyphRows, 256> glyphs = buildFont();
+  return glyphs;
+}
+
 }  // namespace
 
 const BoxArms& boxArms(std::uint8_t character) {
@@ -230,9 +297,21 @@ const BoxArms& boxArms(std::uint8_t character) {
   return character >= 0xB3 && character <= 0xDA ? boxArmTable[character - 0xB3] : none;
 }
 
-const GlyphRows& glyphRows(std::uint8_t character) {
-  static const std::array<GlyphRows, 256> font = buildFont();
-  return font[character];
+const GlyphRows& glyphRows(std::uint8_t character) { return font()[character]; }
+
+const GlyphRows& narrowGlyphRows(std::uint8_t character, int width) {
+  static const auto narrowFonts = [] {
+    std::array<std::array<GlyphRows, 256>, 8> fonts{};
+    for (int narrow = 1; narrow < 8; ++narrow) {
+      for (int code = 0; code < 256; ++code) {
+        fonts[static_cast<std::size_t>(narrow)][static_cast<std::size_t>(code)] =
+            narrowed(font()[static_cast<std::size_t>(code)], narrow);
+      }
+    }
+    return fonts;
+  }();
+  if (width <= 0 || width >= 8) return glyphRows(character);
+  return narrowFonts[static_cast<std::size_t>(width)][character];
 }
 
 }  // namespace console

@@ -21,4 +21,9 @@ struct BoxArms {
 };
 const BoxArms& boxArms(std::uint8_t character);
 
+// The glyph drawn for a cell `width` pixels wide (1 to 7; else the glyph itself), in its
+// leftmost `width` bits: strokes and the gaps between them kept, not run together as
+// shrinking the 8 columns would.
+const GlyphRows& narrowGlyphRows(std::uint8_t character, int width);
+
 }  // namespace console

@@ -109,6 +109,7 @@ bool ReplyScanner::takeReply(std::string_view parameters, char final) {
     const std::vector<int> values = numbers(parameters);
     if (values.size() != 2) return false;
     cursorRows_.push_back(values[0]);
+    cursorColumns_.push_back(values[1]);
     return true;
   }
   return false;
@@ -124,15 +125,29 @@ std::string ReplyScanner::takeTyped(bool finished) {
   return typed;
 }
 
-TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, PixelSize windowCell, int rows,
-                             std::chrono::milliseconds patience, std::string& typed) {
+TerminalReport queryTerminal(int inputFd, int outputFd, const TerminalQuestions& questions, PixelSize windowCell,
+                             int rows, std::chrono::milliseconds patience, std::string& typed) {
   ReplyScanner scanner;
-  // The cell size report first: a terminal answers in order, so once the attributes are
-  // in, so is the size, when the terminal gives it at all.
-  writeAll(outputFd, "\x1b[16t\x1b[c");
-  readReplies(inputFd, scanner, patience, [&] { return scanner.attributesSeen(); });
+  // Answers come in the order asked, and every terminal of the VT100 family answers the
+  // device attributes: once they are in, so is whatever else it answers of this round.
+  std::string first;
+  std::size_t earlierReports = 0;
+  if (questions.encoding) {
+    // U+FFFD: one column in UTF-8; three printable characters in Latin-1, no control among
+    // them. Row 2, so that the report never reads as F3 with a modifier.
+    first += "\x1b[2;1H\xef\xbf\xbd\x1b[6n";
+    earlierReports = 1;
+  }
+  if (questions.graphics) first += "\x1b[16t";
+  first += "\x1b[c";
+  scanner.expectCursorReports(earlierReports);
+  writeAll(outputFd, first);
+  readReplies(inputFd, scanner, patience,
+              [&] { return scanner.attributesSeen() && scanner.cursorRows().size() == earlierReports; });
   TerminalReport report = scanner.report();
-  if (report.answered && (report.listsSixel || askAboutSixel)) {
+  std::optional<bool> takesUtf8;
+  if (earlierReports == 1 && scanner.cursorColumns().size() == 1) takesUtf8 = scanner.cursorColumns()[0] == 2;
+  if (questions.graphics && report.answered && (report.listsSixel || questions.askAboutSixel)) {
     // An image one pixel wide and one text row high, made as the real ones are (its
     // last band of six pixel rows may reach into the next text row), first at row 2, then
     // on the bottom line, each followed by the cursor position. Below the first image
@@ -142,17 +157,21 @@ TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, Pixe
         windowCell.known() ? windowCell.height : report.cell.known() ? report.cell.height : assumedCell.height;
     SixelEncoder encoder;
     const std::string image(encoder.encode(Picture{}, 1, GraphicsScreen::rows * cellHeight, 0, cellHeight));
-    std::string questions = "\x1b[?2;4;0S\x1b[2;2H" + image + "\x1b[6n";
+    std::string asked = "\x1b[?2;4;0S\x1b[2;2H" + image + "\x1b[6n";
     const bool atBottom = rows > 2;
-    if (atBottom) questions += "\x1b[" + std::to_string(rows) + ";2H" + image + "\x1b[6n";
-    const std::size_t reports = atBottom ? 2 : 1;
+    if (atBottom) asked += "\x1b[" + std::to_string(rows) + ";2H" + image + "\x1b[6n";
+    const std::size_t reports = earlierReports + (atBottom ? 2 : 1);
     scanner.expectCursorReports(reports);
-    writeAll(outputFd, questions);
+    writeAll(outputFd, asked);
     readReplies(inputFd, scanner, patience, [&] { return scanner.cursorRows().size() == reports; });
     report = scanner.report();
     const std::vector<int>& seen = scanner.cursorRows();
-    if (seen.size() == reports) report.scrollsAtBottom = seen[0] > 2 || (atBottom && seen[1] < rows);
+    if (seen.size() == reports) {
+      report.scrollsAtBottom = seen[earlierReports] > 2 || (atBottom && seen[earlierReports + 1] < rows);
+    }
   }
+  if (!questions.graphics) report = TerminalReport{};
+  report.takesUtf8 = takesUtf8;
   typed += scanner.takeTyped(true);
   return report;
 }

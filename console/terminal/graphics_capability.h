@@ -34,6 +34,9 @@ struct TerminalReport {
   // terminal puts the cursor on the line below an image, or scrolls when the image's last
   // band of six pixel rows reaches below the screen.
   std::optional<bool> scrollsAtBottom;
+  // Whether the terminal took a three-byte UTF-8 character as one column (asked only when
+  // the locale does not say): empty when it was not asked or did not answer.
+  std::optional<bool> takesUtf8;
 };
 
 // Picks the terminal's replies out of what arrives while it is asked; everything else
@@ -46,8 +49,9 @@ class ReplyScanner {
 
   const TerminalReport& report() const { return report_; }
   bool attributesSeen() const { return report_.answered; }
-  // The rows (from 1) of the cursor position reports asked for, as they came.
+  // The rows and columns (from 1) of the cursor position reports asked for, as they came.
   const std::vector<int>& cursorRows() const { return cursorRows_; }
+  const std::vector<int>& cursorColumns() const { return cursorColumns_; }
   void expectCursorReports(std::size_t count) { wantCursor_ = count; }
 
  private:
@@ -59,15 +63,25 @@ class ReplyScanner {
   TerminalReport report_;
   std::size_t wantCursor_ = 0;
   std::vector<int> cursorRows_;
+  std::vector<int> cursorColumns_;
+};
+
+// What to ask the terminal at start-up.
+struct TerminalQuestions {
+  // Its device attributes and cell size, then, where it lists sixel (or `askAboutSixel`),
+  // its largest image and where an image leaves the cursor.
+  bool graphics = true;
+  bool askAboutSixel = false;
+  // Whether it takes UTF-8: one character of three bytes written on row 2 and the cursor
+  // asked for (the screen is cleared before anything is drawn).
+  bool encoding = false;
 };
 
 // Asks the terminal on outputFd and reads its answers from inputFd (already raw), for at
-// most `patience` per round: its device attributes and cell size, then, where it lists
-// sixel (or `askAboutSixel`), its largest image and where an image leaves the cursor.
-// `windowCell` is the cell size the window size tells, when it tells one; the terminal
-// has `rows` lines. Keys typed meanwhile are appended to `typed`.
-TerminalReport queryTerminal(int inputFd, int outputFd, bool askAboutSixel, PixelSize windowCell, int rows,
-                             std::chrono::milliseconds patience, std::string& typed);
+// most `patience` per round. `windowCell` is the cell size the window size tells, when it
+// tells one; the terminal has `rows` lines. Keys typed meanwhile are appended to `typed`.
+TerminalReport queryTerminal(int inputFd, int outputFd, const TerminalQuestions& questions, PixelSize windowCell,
+                             int rows, std::chrono::milliseconds patience, std::string& typed);
 
 // The block characters a font with these code points has.
 template <typename HasCodePoint>

@@ -189,7 +189,10 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
           }
           const char final = buf[i];
           std::optional<Key> key;
-          if (final == '~') {
+          if (!parameters.empty() && isPrivateMarker(parameters[0])) {
+            // No key starts its parameters so: a reply to a question asked of the terminal
+            // (its graphics, its attributes), however late it comes, or a mouse report.
+          } else if (final == '~') {
             key = hasNumber ? tildeKey(first) : std::nullopt;
           } else if (!hasNumber || first == 1) {
             key = finalKey(final);  // plain, or with a modifier as "1;5A"
@@ -221,10 +224,15 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
   } else if (b0 >= 0xC2 && b0 <= 0xF4) {
     const std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
     char32_t c = b0 & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    // The second byte's range refuses what RFC 3629 forbids: overlong forms (E0 80..9F,
+    // F0 80..8F), the surrogates (ED A0..BF) and code points past U+10FFFF (F4 90..BF).
+    const std::uint8_t secondLow = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t secondHigh = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
     std::size_t i = 1;
     for (; i < length && i < buf.size(); ++i) {
       const std::uint8_t b = byteAt(buf, i);
       if ((b & 0xC0) != 0x80) break;
+      if (i == 1 && (b < secondLow || b > secondHigh)) break;
       c = (c << 6) | (b & 0x3Fu);
     }
     if (i == length) {

@@ -20,6 +20,8 @@ namespace console {
 constexpr bool isParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 constexpr bool isIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F; }
 constexpr bool isFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+// A parameter byte that opens private parameters ("<", "=", ">", "?").
+constexpr bool isPrivateMarker(char c) { return c >= 0x3C && c <= 0x3F; }
 
 // What Esc followed at once by a digit or letter stands for. Terminals send Alt+key that
 // way, but so does a person typing Esc and then the key quickly, or a paste.

@@ -38,6 +38,18 @@ Picture composePicture(const GraphicsScreen& screen) {
   return picture;
 }
 
+TextCells textCells(const GraphicsScreen& screen) {
+  TextCells cells;
+  for (int row = 1; row <= GraphicsScreen::rows; ++row) {
+    for (int column = 1; column <= GraphicsScreen::columns; ++column) {
+      const std::optional<std::uint8_t> text = screen.text(row, column);
+      cells[static_cast<std::size_t>((row - 1) * GraphicsScreen::columns + column - 1)] =
+          text ? static_cast<std::int16_t>(*text) : std::int16_t{-1};
+    }
+  }
+  return cells;
+}
+
 std::vector<SixelEncoder::Span> SixelEncoder::spans(int sourceSize, int targetSize) {
   assert(sourceSize > 0 && targetSize > 0);
   std::vector<Span> result(static_cast<std::size_t>(targetSize));
@@ -49,12 +61,15 @@ std::vector<SixelEncoder::Span> SixelEncoder::spans(int sourceSize, int targetSi
   return result;
 }
 
-void SixelEncoder::scaleRows(const Picture& picture, int width, int firstSource, int lastSource) {
+void SixelEncoder::scaleRows(const Picture& picture, int width, int firstSource, int lastSource,
+                             const TextCells* text) {
   if (width != scaledWidth_) {
     columns_ = spans(GraphicsScreen::width, width);
     scaledWidth_ = width;
   }
   const auto w = static_cast<std::size_t>(width);
+  // Text cells are drawn for their width only where every cell has the same whole width.
+  const int cellWidth = width % GraphicsScreen::columns == 0 ? width / GraphicsScreen::columns : 8;
   scaled_.resize(w * GraphicsScreen::height);
   for (int y = firstSource; y <= lastSource; ++y) {
     const std::uint8_t* source = picture.data() + y * bytesPerRow;
@@ -63,6 +78,30 @@ void SixelEncoder::scaleRows(const Picture& picture, int width, int firstSource,
       std::uint8_t lit = 0;
       for (int s = columns_[x].first; s <= columns_[x].last && lit == 0; ++s) {
         lit = static_cast<std::uint8_t>(source[s >> 3] >> (7 - (s & 7)) & 1);
+      }
+      target[x] = lit;
+    }
+    if (text != nullptr && cellWidth < 8) narrowText(source, target, y, cellWidth, *text);
+  }
+}
+
+// A text cell's columns drawn again: its glyph for the cell's width, and what was drawn
+// over the character shrunk as any other pixels are.
+void SixelEncoder::narrowText(const std::uint8_t* source, std::uint8_t* target, int y, int cellWidth,
+                              const TextCells& text) const {
+  const int line = y % GraphicsScreen::cellSize;
+  const auto* cells = &text[static_cast<std::size_t>(y / GraphicsScreen::cellSize * GraphicsScreen::columns)];
+  for (int column = 0; column < GraphicsScreen::columns; ++column) {
+    const std::int16_t character = cells[column];
+    if (character < 0) continue;
+    const auto code = static_cast<std::uint8_t>(character);
+    const std::uint8_t glyph = narrowGlyphRows(code, cellWidth)[static_cast<std::size_t>(line)];
+    const auto over = static_cast<std::uint8_t>(source[column] & ~glyphRows(code)[static_cast<std::size_t>(line)]);
+    for (int k = 0; k < cellWidth; ++k) {
+      const auto x = static_cast<std::size_t>(column * cellWidth + k);
+      std::uint8_t lit = glyph >> (7 - k) & 1;
+      for (int s = columns_[x].first; s <= columns_[x].last && lit == 0; ++s) {
+        lit = static_cast<std::uint8_t>(over >> (7 - (s & 7)) & 1);
       }
       target[x] = lit;
     }
@@ -80,12 +119,13 @@ void SixelEncoder::appendRun(char sixel, int count) {
   }
 }
 
-std::string_view SixelEncoder::encode(const Picture& picture, int width, int height, int firstRow, int rowCount) {
+std::string_view SixelEncoder::encode(const Picture& picture, int width, int height, int firstRow, int rowCount,
+                                      const TextCells* text) {
   assert(width > 0 && height > 0 && firstRow >= 0 && rowCount > 0 && firstRow + rowCount <= height);
   const std::vector<Span> rows = spans(GraphicsScreen::height, height);
   // Only the source rows the asked-for rows show (the top text row alone, after a scroll).
   scaleRows(picture, width, rows[static_cast<std::size_t>(firstRow)].first,
-            rows[static_cast<std::size_t>(firstRow + rowCount - 1)].last);
+            rows[static_cast<std::size_t>(firstRow + rowCount - 1)].last, text);
   const auto w = static_cast<std::size_t>(width);
   merged_.resize(w);
   band_.resize(w);

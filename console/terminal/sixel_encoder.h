@@ -19,6 +19,10 @@ namespace console {
 using Picture = std::array<std::uint8_t, GraphicsScreen::width * GraphicsScreen::height / 8>;
 Picture composePicture(const GraphicsScreen& screen);
 
+// The character of each text cell, row by row from the top left; -1 where a cell holds none.
+using TextCells = std::array<std::int16_t, GraphicsScreen::columns * GraphicsScreen::rows>;
+TextCells textCells(const GraphicsScreen& screen);
+
 class SixelEncoder {
  public:
   // The source pixels that each device pixel of a line shows: stretching, the nearest
@@ -33,14 +37,18 @@ class SixelEncoder {
   // Rows firstRow..firstRow+rowCount-1 (device pixels) of the picture stretched to
   // width x height, as a complete sixel sequence from DCS to ST. The text stays valid
   // until the next call.
-  std::string_view encode(const Picture& picture, int width, int height, int firstRow, int rowCount);
+  // With `text` (the picture's text cells), a cell narrower than 8 device pixels shows its
+  // character in the glyph drawn for that width, with whatever was drawn over it.
+  std::string_view encode(const Picture& picture, int width, int height, int firstRow, int rowCount,
+                          const TextCells* text = nullptr);
   std::string_view encode(const Picture& picture, int width, int height) {
     return encode(picture, width, height, 0, height);
   }
 
  private:
   // Source rows firstSource..lastSource of the picture, stretched to `width`.
-  void scaleRows(const Picture& picture, int width, int firstSource, int lastSource);
+  void scaleRows(const Picture& picture, int width, int firstSource, int lastSource, const TextCells* text);
+  void narrowText(const std::uint8_t* source, std::uint8_t* target, int y, int cellWidth, const TextCells& text) const;
   void appendRun(char sixel, int count);
 
   int scaledWidth_ = -1;

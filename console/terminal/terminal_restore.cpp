@@ -175,6 +175,16 @@ void arm(int outputFd, int inputFd, const termios& saved, std::string_view resto
   install(SIGWINCH, onWindowChange);
 }
 
+void setRestoreBytes(std::string_view restoreBytes) {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int s : endingSignals) sigaddset(&ending, s);
+  sigaddset(&ending, SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &ending, &previous);
+  state.restore.set(restoreBytes);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void setResume(const termios& programModes, std::string_view resumeBytes) {
   state.resume.set(resumeBytes);
   state.programModes = programModes;

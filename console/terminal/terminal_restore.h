@@ -19,6 +19,9 @@ void saveDispositions();
 
 // Installs the handlers. `restoreBytes` is copied (it must fit in 512 bytes; it is cut there).
 void arm(int outputFd, int inputFd, const termios& saved, std::string_view restoreBytes);
+// New bytes for the handlers to give the terminal back with (same limit), as when the
+// terminal's size changed; safe against a signal arriving meanwhile.
+void setRestoreBytes(std::string_view restoreBytes);
 // The modes and bytes that take the terminal again after a stop (same limit).
 void setResume(const termios& programModes, std::string_view resumeBytes);
 

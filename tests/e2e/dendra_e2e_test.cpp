@@ -572,8 +572,9 @@ TEST_F(Dendra, WeightHistoryGraphDrawsItsScaleFrameAndPointsInBraille) {
   expectText(pane, 4, 3, "MAXIMUM = +1.8000", brightWhite, 0);
   expectText(pane, 4, 55, "INPUT LAYER WEIGHT (1,1)", brightWhite, 0);
   EXPECT_EQ(pane.text(4, 20, 54), repeated(" ", 35));
-  // The frame's bottom line runs along pixel row 199, through the blanks of row 25's texts.
-  EXPECT_EQ(pane.text(25), "⣇⣀MINIMUM⣀=⣀+1.0000" + repeated("⣀", 46) + "CYCLES⣀=⣀⣀⣀⣀9⣀⣸");
+  // The frame's bottom line runs along pixel row 199 between row 25's texts; a text shows
+  // whole, its blanks as blanks (not as fragments of the line between its words).
+  EXPECT_EQ(pane.text(25), "⣇⣀MINIMUM = +1.0000" + repeated("⣀", 46) + "CYCLES =    9⣀⣸");
   // The frame on the pane's edge, the rule on pixel row 21 (text row 3), the notice on row 2.
   EXPECT_EQ(pane.text(1), "⡏" + repeated("⠉", 78) + "⢹");
   EXPECT_EQ(pane.text(3), "⡧" + repeated("⠤", 78) + "⢼");

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 #include "console/graphics.h"
+#include "console/terminal/glyph_font.h"
 #include "console/terminal/sixel_encoder.h"
 #include "tutor/screen_base/frame.h"
 #include "xterm_session.h"
@@ -50,6 +52,8 @@ GraphicsScreen expectedGraph() {
 }
 
 // The window as it must look: the picture stretched over the centred area, black around.
+// On a terminal of exactly 25 lines the image stops a row short, so that nothing scrolls:
+// the bottom text row is xterm's own font then, left out here (see bottomRowHasText).
 Screenshot expectedWindow(const GraphicsScreen& screen, int columns, int rows) {
   const console::Picture picture = console::composePicture(screen);
   const int width = 80 * cellWidth;
@@ -60,7 +64,8 @@ Screenshot expectedWindow(const GraphicsScreen& screen, int columns, int rows) {
   window.pixels.assign(static_cast<std::size_t>(window.width * window.height), black);
   const int left = (columns - 80) / 2 * cellWidth;
   const int top = (rows - 25) / 2 * cellHeight;
-  for (int y = 0; y < height; ++y) {
+  const int imageHeight = rows == 25 ? height - cellHeight : height;
+  for (int y = 0; y < imageHeight; ++y) {
     for (int x = 0; x < width; ++x) {
       bool lit = false;
       for (int sy = ys[static_cast<std::size_t>(y)].first; sy <= ys[static_cast<std::size_t>(y)].last; ++sy) {
@@ -79,6 +84,26 @@ void keep(const Screenshot& shot, const std::string& name) {
   std::ofstream out(name, std::ios::binary);
   out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n";
   for (std::uint32_t rgb : shot.pixels) out << char(rgb >> 16) << char(rgb >> 8 & 0xFF) << char(rgb & 0xFF);
+}
+
+// The window without its bottom text row, when the terminal has exactly 25 lines.
+Screenshot withoutBottomRow(Screenshot shot, int rows) {
+  if (rows != 25) return shot;
+  std::fill(shot.pixels.end() - shot.width * cellHeight, shot.pixels.end(), black);
+  return shot;
+}
+
+// "MINIMUM" stands in the bottom row's cells 3 to 9 (from 1), and the cells between the
+// readings show no more than the frame's bottom line (underscores).
+bool bottomRowHasText(const Screenshot& shot) {
+  const auto litIn = [&](int firstCell, int lastCell) {
+    int lit = 0;
+    for (int y = shot.height - cellHeight; y < shot.height; ++y) {
+      for (int x = (firstCell - 1) * cellWidth; x < lastCell * cellWidth; ++x) lit += shot.at(x, y) != black;
+    }
+    return lit;
+  };
+  return litIn(3, 9) > 7 * 20 && litIn(30, 40) > 0 && litIn(30, 40) <= 11 * cellWidth * 3;
 }
 
 std::string differences(const Screenshot& shot, const Screenshot& wanted) {
@@ -130,10 +155,12 @@ TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
     ASSERT_TRUE(graphMenu);
     session.type("2");
     const Screenshot wanted = expectedWindow(expectedGraph(), c.columns, c.rows);
-    const auto graph = session.waitUntil([&](const Screenshot& shot) { return shot.pixels == wanted.pixels; });
+    const auto graph = session.waitUntil([&](const Screenshot& shot) {
+      return withoutBottomRow(shot, c.rows).pixels == wanted.pixels && (c.rows != 25 || bottomRowHasText(shot));
+    });
     const Screenshot shown = graph ? *graph : session.screenshot();
     keep(shown, "dendra_sixel_graph_" + size + ".ppm");
-    EXPECT_TRUE(graph) << differences(shown, wanted);
+    EXPECT_TRUE(graph) << differences(withoutBottomRow(shown, c.rows), wanted);
 
     // Back to the menu: the image is gone with the screen it covered. (The graph menu drawn
     // over the main menu may keep a stray pixel or two where xterm's bold text spilled
@@ -154,6 +181,60 @@ TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
     session.type("\r");
     EXPECT_EQ(session.waitForExit(), 0);
   }
+}
+
+// xterm's own default font, 6x13 (the plain `xterm -ti vt340`): the graph's figures are
+// drawn in the glyphs made for 6-pixel cells, so each cell of the readings in the
+// screenshot is that glyph, not the 8 columns shrunk together (which read M as N).
+TEST(DendraInXterm, TheReadingsAreLegibleInXtermsDefaultFont) {
+  if (const auto missing = XtermSession::missingPrograms(); !missing.empty()) {
+    GTEST_SKIP() << "not installed: " << ::testing::PrintToString(missing) << " (scripts/test installs them)";
+  }
+  XtermOptions options;
+  options.font = "6x13";
+  XtermSession session(options);
+  writeFile(session.folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
+  writeFile(session.folder() / "WEIGHTS", weights);
+  for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(session.folder() / name, "");
+  writeFile(session.folder() / "GRAPHS1", history);
+  const Screenshot blank = session.screenshot();
+  session.start(DENDRA_BINARY, {});
+  const auto version = session.waitForChange(blank);
+  ASSERT_TRUE(version);
+  session.type("\r");
+  const auto menu = session.waitForChange(*version);
+  ASSERT_TRUE(menu);
+  session.type("5");
+  const auto graphMenu = session.waitForChange(*menu);
+  ASSERT_TRUE(graphMenu);
+  session.type("2");
+  // Row 4's "MAXIMUM = +2.0000", cell by cell: 6 x 13 pixels each, from cell 3.
+  const std::string_view reading = "MAXIMUM = +2.0000";
+  const auto ys = console::SixelEncoder::spans(8, 13);
+  const auto cellShows = [&](const Screenshot& shot, std::size_t k) {
+    const auto glyph = console::narrowGlyphRows(static_cast<std::uint8_t>(reading[k]), 6);
+    const int left = (2 + static_cast<int>(k)) * 6;
+    for (int y = 0; y < 13; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const bool lit = (glyph[static_cast<std::size_t>(ys[static_cast<std::size_t>(y)].first)] >> (7 - x) & 1) != 0;
+        if ((shot.at(left + x, 3 * 13 + y) == white) != lit) return false;
+      }
+    }
+    return true;
+  };
+  const auto graph = session.waitUntil([&](const Screenshot& shot) {
+    if (shot.width != 480 || shot.height != 325) return false;
+    for (std::size_t k = 0; k < reading.size(); ++k) {
+      if (!cellShows(shot, k)) return false;
+    }
+    return true;
+  });
+  const Screenshot shown = graph ? *graph : session.screenshot();
+  keep(shown, "dendra_sixel_graph_6x13.ppm");
+  EXPECT_TRUE(graph) << "the readings of row 4 are not the glyphs for 6-pixel cells; see dendra_sixel_graph_6x13.ppm";
+  session.type("\x1b");
 }
 
 }  // namespace

@@ -123,17 +123,21 @@ Screenshot parseXwd(std::string_view dump) {
   const std::uint32_t bytesPerLine = card32(dump, 48);
   const std::uint32_t masks[3] = {card32(dump, 56), card32(dump, 60), card32(dump, 64)};
   const std::uint32_t colours = card32(dump, 76);
-  if (bitsPerPixel != 32 || shot.width <= 0 || shot.height <= 0) fail("not a true-colour dump");
+  if ((bitsPerPixel != 32 && bitsPerPixel != 24) || shot.width <= 0 || shot.height <= 0) fail("not a true-colour dump");
+  // A screen's root window may come with 24 bits a pixel in lines of 32 (while a Qt
+  // program such as Konsole runs): the line length tells how many bytes a pixel takes.
+  const std::size_t pixelBytes = bytesPerLine / static_cast<std::uint32_t>(shot.width);
+  if (pixelBytes != 3 && pixelBytes != 4) fail("not a true-colour dump");
   const std::size_t start = headerSize + std::size_t{colours} * 12;
   if (start + std::size_t{bytesPerLine} * static_cast<std::size_t>(shot.height) > dump.size()) fail("dump cut short");
   shot.pixels.resize(static_cast<std::size_t>(shot.width * shot.height));
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * 4;
+      const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * pixelBytes;
       std::uint32_t value = 0;
-      for (std::size_t i = 0; i < 4; ++i) {
+      for (std::size_t i = 0; i < pixelBytes; ++i) {
         const std::uint32_t byte = static_cast<std::uint8_t>(dump[at + i]);
-        value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+        value |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (pixelBytes - 1 - i));
       }
       std::uint32_t rgb = 0;
       for (const std::uint32_t mask : masks) {

@@ -154,6 +154,57 @@ TEST(KeyDecoder, DropsWhatFormsNoKey) {
   EXPECT_EQ(decoder.next(t0 + 1s), Key::ordinary('['));
 }
 
+// Each length class, valid and refused: a refused form is no key (least of all the
+// character its bits would spell), and the 'x' after it still is one.
+TEST(KeyDecoder, RefusesWhatRfc3629ForbidsInEveryLengthClass) {
+  struct Case {
+    const char* bytes;
+    std::vector<std::string> keys;
+  };
+  const std::vector<std::string> onlyX{"ordinary 120"};
+  const Case cases[] = {
+      {"\xc3\xa9x", {"ordinary 130", "ordinary 120"}},      // two bytes, é
+      {"\xc0\x81x", onlyX},                                  // two bytes, overlong 'A'
+      {"\xc1\xbfx", onlyX},                                  // two bytes, overlong DEL
+      {"\xe0\xa0\x80x", onlyX},                              // three bytes from E0: U+0800, not in the code page
+      {"\xe0\xa4\x81x", onlyX},                              // U+0901: not a blank read as two bytes
+      {"\xe2\x95\x94x", {"ordinary 201", "ordinary 120"}},  // three bytes, ╔
+      {"\xe0\x81\x81x", onlyX},                              // three bytes, overlong 'A'
+      {"\xe0\x80\x80x", onlyX},                              // three bytes, overlong NUL
+      {"\xe0\x9f\xbfx", onlyX},                              // three bytes, overlong U+07FF
+      {"\xed\xa0\x80x", onlyX},                              // a surrogate
+      {"\xf0\x9f\x98\x80x", onlyX},                          // four bytes, U+1F600
+      {"\xf0\x80\x81\x81x", onlyX},                          // four bytes, overlong 'A'
+      {"\xf0\x8f\xbf\xbfx", onlyX},                          // four bytes, overlong U+FFFF
+      {"\xf4\x90\x80\x80x", onlyX},                          // past U+10FFFF
+      {"\xf5\x80\x80\x80x", onlyX},                          // no lead byte at all
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decodeAll(decoder, c.bytes), c.keys) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The terminal's answers to the program's questions come whenever the terminal sends them,
+// possibly after the start-up round has stopped listening: none of them is a key (the
+// largest-image reply ends in "S", as F4 does).
+TEST(KeyDecoder, RepliesToTheTerminalQuestionsAreNoKeys) {
+  const char* replies[] = {
+      "\x1b[?2;0;1000;1000S",  // largest sixel image
+      "\x1b[?1;0;256S",        // colour registers
+      "\x1b[?2;3;0S",          // a refusal
+      "\x1b[?64;4c",           // device attributes
+      "\x1b[>41;379;0c",       // secondary device attributes
+      "\x1b[6;20;10t",         // cell size
+      "\x1b[2;2R",             // cursor position
+  };
+  for (const char* reply : replies) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decodeAll(decoder, std::string(reply) + "x"), std::vector<std::string>{"ordinary 120"})
+        << testing::PrintToString(reply);
+  }
+}
+
 TEST(KeyDecoder, TerminalsOwnSequencesWin) {
   KeyDecoder decoder;
   decoder.addSequence("\x1b[25~", Key::extended(59));  // an odd F1

@@ -78,6 +78,8 @@ class PtyPair {
     return std::exchange(count_, 0);
   }
   void keepNoText() { keepText_ = false; }
+  // A reader that stops reading (the terminal busy, a paused ssh) and then carries on.
+  void stall(bool stalled) { stalled_ = stalled; }
 
  private:
   static winsize windowSize(int rows, int columns, int pixelWidth, int pixelHeight) {
@@ -92,6 +94,10 @@ class PtyPair {
   void drain() {
     char buffer[8192];
     while (!stop_) {
+      if (stalled_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
       pollfd fd{master_, POLLIN, 0};
       if (::poll(&fd, 1, 20) <= 0) continue;
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
@@ -131,6 +137,7 @@ class PtyPair {
   int slave_ = -1;
   std::atomic<bool> stop_{false};
   std::atomic<bool> keepText_{true};
+  std::atomic<bool> stalled_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string output_;

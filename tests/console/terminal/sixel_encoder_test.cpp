@@ -124,6 +124,106 @@ TEST(SixelEncoder, DecodesToThePictureAtEveryScale) {
   }
 }
 
+// Glyphs for cells narrower than 8 pixels: told apart from one another and keeping the gap
+// to their neighbour, which shrinking all 8 columns alike loses (M came out as N, 0 as B).
+TEST(GlyphFont, NarrowGlyphsStayApartAndKeepTheirGap) {
+  for (int width = 5; width < 8; ++width) {
+    SCOPED_TRACE(::testing::Message() << width << " columns");
+    std::set<GlyphRows> seen;
+    const auto unused = static_cast<std::uint8_t>(0xFFu >> width);
+    for (int c = 0x21; c < 0x7F; ++c) {
+      const auto code = static_cast<std::uint8_t>(c);
+      const GlyphRows& rows = narrowGlyphRows(code, width);
+      EXPECT_TRUE(seen.insert(rows).second) << "character " << char(c) << " looks like another";
+      bool gap = true;
+      for (std::size_t line = 0; line < 8; ++line) {
+        EXPECT_EQ(rows[line] & unused, 0) << char(c);
+        gap = gap && (glyphRows(code)[line] & 1) == 0;
+      }
+      if (!gap) continue;
+      for (std::size_t line = 0; line < 8; ++line) {
+        EXPECT_EQ(rows[line] >> (8 - width) & 1, 0) << char(c) << " runs into its neighbour";
+      }
+    }
+    // A line across the cell still reaches both edges.
+    EXPECT_EQ(narrowGlyphRows(0xC4, width)[3], static_cast<std::uint8_t>(~unused));
+  }
+  EXPECT_EQ(narrowGlyphRows('M', 8), glyphRows('M'));
+  EXPECT_EQ(narrowGlyphRows('M', 10), glyphRows('M'));
+}
+
+// The cell of text (from 1) at cell size `cell` in a decoded image, row by row: 1 lit.
+std::vector<int> cellOf(const test_support::SixelImage& image, int row, int column, int cellWidth, int cellHeight) {
+  std::vector<int> pixels;
+  for (int y = (row - 1) * cellHeight; y < row * cellHeight; ++y) {
+    for (int x = (column - 1) * cellWidth; x < column * cellWidth; ++x) pixels.push_back(image.at(x, y) == 1);
+  }
+  return pixels;
+}
+
+// The same cell as the glyph drawn for that cell: its columns (narrowed, or stretched to
+// the nearest) and its rows stretched.
+std::vector<int> glyphForCell(std::uint8_t character, int cellWidth, int cellHeight) {
+  const GlyphRows& rows = narrowGlyphRows(character, cellWidth);
+  const auto xs = SixelEncoder::spans(8, cellWidth);
+  const auto ys = SixelEncoder::spans(8, cellHeight);
+  std::vector<int> pixels;
+  for (int y = 0; y < cellHeight; ++y) {
+    for (int x = 0; x < cellWidth; ++x) {
+      const int column = cellWidth < 8 ? x : xs[static_cast<std::size_t>(x)].first;
+      pixels.push_back(rows[static_cast<std::size_t>(ys[static_cast<std::size_t>(y)].first)] >> (7 - column) & 1);
+    }
+  }
+  return pixels;
+}
+
+// The figures a learner reads off the graph, at the cell sizes of common fonts (xterm's
+// default 6 x 13 among them): each text cell decodes to the glyph drawn for that cell, so
+// no two of M, N, 0, B and 8 look alike.
+TEST(SixelEncoder, TextIsDrawnForTheCellItLandsIn) {
+  GraphicsScreen screen;
+  screen.putText(25, 3, "MINIMUM = +0.0635 NB8");
+  screen.putText(4, 3, "MAXIMUM");
+  const Picture picture = composePicture(screen);
+  const TextCells text = textCells(screen);
+  const std::string_view line = "MINIMUM = +0.0635 NB8";
+  struct Cell {
+    int width, height;
+  };
+  SixelEncoder encoder;
+  for (const Cell cell : {Cell{6, 13}, Cell{7, 14}, Cell{8, 16}, Cell{9, 15}, Cell{10, 20}, Cell{5, 8}}) {
+    SCOPED_TRACE(::testing::Message() << cell.width << " x " << cell.height);
+    const auto image = test_support::decodeSixel(
+        encoder.encode(picture, 80 * cell.width, 25 * cell.height, 0, 25 * cell.height, &text));
+    std::set<std::vector<int>> letters;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      const auto character = static_cast<std::uint8_t>(line[k]);
+      const std::vector<int> shown = cellOf(image, 25, 3 + static_cast<int>(k), cell.width, cell.height);
+      EXPECT_EQ(shown, glyphForCell(character, cell.width, cell.height)) << "'" << line[k] << "'";
+      if (std::string_view("MN0B8").find(line[k]) != std::string_view::npos) letters.insert(shown);
+    }
+    EXPECT_EQ(letters.size(), 5u);
+  }
+}
+
+// What is drawn over a text cell (the frame's line) shows through its narrowed glyph.
+TEST(SixelEncoder, LinesDrawnOverNarrowTextStay) {
+  GraphicsScreen screen;
+  screen.putText(25, 3, "MINIMUM");
+  screen.plotPoint(0, 199);
+  screen.drawPath("R639");
+  screen.plotPoint(20, 192);
+  screen.drawPath("D7");  // a vertical line through the M's second column
+  const Picture picture = composePicture(screen);
+  const TextCells text = textCells(screen);
+  SixelEncoder encoder;
+  const auto image = test_support::decodeSixel(encoder.encode(picture, 480, 325, 0, 325, &text));
+  for (int x = 0; x < 480; ++x) EXPECT_EQ(image.at(x, 324), 1) << x;
+  // Source column 20 is device column 15 at 6 pixels a cell; the M's narrowed glyph leaves
+  // it dark on most of its rows.
+  for (int y = 312; y < 325; ++y) EXPECT_EQ(image.at(15, y), 1) << y;
+}
+
 TEST(SixelEncoder, RunsOfOneSixelAreRepeatedNotSpelledOut) {
   SixelEncoder encoder;
   const Picture blank{};

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/graphics.h"
@@ -20,6 +27,43 @@ namespace console {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The device tests run in a UTF-8 locale whatever the environment of the run: a locale that
+// says nothing has the terminal asked, which the tests of that set up for themselves.
+class Utf8Locale : public ::testing::Environment {
+ public:
+  void SetUp() override { ::setenv("LC_ALL", "C.UTF-8", 1); }
+};
+const auto* const utf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Locale);
+
+// The locale named `name` by LC_ALL alone ("": none at all) for as long as it lives; the
+// environment and the locale put back after.
+class LocaleNamed {
+ public:
+  explicit LocaleNamed(const char* name) : ctype_(std::setlocale(LC_CTYPE, nullptr)) {
+    for (const char* variable : {"LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      saved_.emplace_back(variable, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(variable);
+    }
+    if (*name != '\0') {
+      ::setenv("LC_ALL", name, 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  ~LocaleNamed() {
+    for (const auto& [variable, value] : saved_) {
+      if (value) ::setenv(variable, value->c_str(), 1);
+    }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::setlocale(LC_CTYPE, ctype_.c_str());
+  }
+
+ private:
+  std::string ctype_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 class DeviceOnPty : public ::testing::Test {
  protected:
@@ -57,6 +101,23 @@ TEST_F(DeviceOnPty, SendsOnlyTheCellsThatChanged) {
 
   device_->present(screen, 0);
   EXPECT_EQ(pty_->take(), "");
+}
+
+// Start-up draws the screen once: the first screen asked for, after one clear. Neither
+// curses' own blank screen nor a blank frame before it.
+TEST_F(DeviceOnPty, StartUpPaintsTheScreenOnce) {
+  open();
+  const std::string opening = pty_->take();
+  EXPECT_NE(opening.find("\x1b[?1049h"), std::string::npos);  // the alternate screen
+  EXPECT_EQ(opening.find("\x1b[2J"), std::string::npos) << ::testing::PrintToString(opening);
+  EXPECT_EQ(opening.find("          "), std::string::npos) << ::testing::PrintToString(opening);
+  TextScreen screen;
+  screen.fill(' ', 0x1E);
+  device_->present(screen, 0);
+  const std::string first = pty_->take();
+  const std::size_t clear = first.find("\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_EQ(first.find("\x1b[2J", clear + 1), std::string::npos);
 }
 
 TEST_F(DeviceOnPty, ABorderChangeRepaintsTheSurround) {
@@ -167,6 +228,12 @@ class SixelTerminal : public ::testing::Test {
     }
     return found;
   }
+  // What is sent until `count` whole images are in (a loaded machine may pause inside one).
+  std::string takeImages(std::size_t count) {
+    std::string sent = pty_->take();
+    for (int wait = 0; wait < 50 && images(sent).size() < count; ++wait) sent += pty_->take();
+    return sent;
+  }
   static GraphicsScreen graph() {
     GraphicsScreen screen;
     screen.plotPoint(0, 0);
@@ -188,21 +255,20 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   ASSERT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
   const GraphicsScreen screen = graph();
   device_->presentGraphics(screen);
-  const std::string sent = pty_->take();
+  const std::string sent = takeImages(1);
   const auto shown = images(sent);
-  // The whole area from its top left; this terminal scrolled when the image reached its
-  // bottom line, so the top text row comes again after scrolling back.
-  ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(sent.substr(0, 300));
+  // From the area's top left; this terminal scrolls when an image reaches its bottom line,
+  // so the image stops a text row short and the bottom row is drawn as cells.
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(sent.substr(0, 300));
   EXPECT_NE(sent.find("\x1b" "7\x1b[1;1H\x1bP"), std::string::npos);
-  EXPECT_NE(sent.find("\x1b[T\x1b[1;1H\x1bP"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[T"), std::string::npos);
   SixelEncoder encoder;
   const Picture picture = composePicture(screen);
-  const auto whole = test_support::decodeSixel(encoder.encode(picture, 800, 500));
-  const auto top = test_support::decodeSixel(encoder.encode(picture, 800, 500, 0, 20));
-  EXPECT_EQ(shown[0].pixels, whole.pixels);
-  EXPECT_EQ(shown[1].pixels, top.pixels);
-  EXPECT_EQ(shown[0].at(799, 499), 1);  // the frame's corner
-  EXPECT_EQ(shown[0].at(20, 490), 1);   // the M of MINIMUM, 2.5 device rows a pixel
+  EXPECT_EQ(shown[0].pixels, test_support::decodeSixel(encoder.encode(picture, 800, 500, 0, 480)).pixels);
+  EXPECT_EQ(shown[0].at(0, 0), 1);      // the frame's corner
+  EXPECT_EQ(shown[0].at(799, 479), 1);  // its right side, down to the last row of the image
+  EXPECT_NE(sent.find("MINIMUM"), std::string::npos) << ::testing::PrintToString(sent.substr(0, 300));
+  EXPECT_NE(sent.find("MINIMUM____"), std::string::npos);  // the frame's bottom line, as underscores
   EXPECT_NE(sent.rfind("\x1b" "8"), std::string::npos);
 
   // The same picture again sends nothing; a change sends the image anew.
@@ -211,7 +277,7 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   GraphicsScreen changed = screen;
   changed.setPixel(320, 100);
   device_->presentGraphics(changed);
-  EXPECT_EQ(images(pty_->take()).size(), 2u);
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
 
   // Back to text: the screen is cleared, image and all, and painted afresh.
   TextScreen text;
@@ -222,6 +288,21 @@ TEST_F(SixelTerminal, TheGraphicsScreenIsOneImageOverTheWholeArea) {
   EXPECT_NE(back.find("xxxx"), std::string::npos);
 }
 
+// The graphics screen as just entered is blank: the cells say so, and the one image is
+// the picture once it is drawn.
+TEST_F(SixelTerminal, ABlankPictureNeedsNoImage) {
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  device_->presentGraphics(GraphicsScreen{});
+  const std::string blank = pty_->take();
+  EXPECT_TRUE(images(blank).empty());
+  EXPECT_NE(blank.find("\x1b[2J"), std::string::npos);
+  device_->presentGraphics(graph());
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
+  // Once an image shows, a blank picture is an image too: it is what covers the old one.
+  device_->presentGraphics(GraphicsScreen{});
+  EXPECT_EQ(images(takeImages(1)).size(), 1u);
+}
+
 TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
   device_->presentGraphics(graph());
@@ -230,7 +311,7 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   pty_->resize(27, 82, 82 * 12, 27 * 24);
   std::raise(SIGWINCH);
   EXPECT_FALSE(device_->waitForInput(30ms));
-  const std::string sent = pty_->take();
+  const std::string sent = takeImages(1);
   const auto shown = images(sent);
   ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(sent.substr(0, 300));
   EXPECT_NE(sent.find("\x1b[2;2H\x1bP"), std::string::npos);
@@ -238,14 +319,37 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   EXPECT_EQ(shown[0].height, 600);
 }
 
-TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsShownInBraille) {
-  largestImage_ = "\x1b[?2;0;640;480S";  // 800 x 500 would be cut off
-  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
-  EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
-  device_->presentGraphics(graph());
-  const std::string sent = pty_->take();
-  EXPECT_EQ(sent.find("\x1bP"), std::string::npos);
-  EXPECT_NE(sent.find("\xe2\xa1\x8f"), std::string::npos) << ::testing::PrintToString(sent.substr(0, 300));  // ⡏
+// Large fonts make the area larger than the terminal's largest image (xterm's 1000 x 1000):
+// the whole picture is shown smaller, rather than in braille without a word.
+TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsScaledToFit) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cursor;
+    int width, height;
+  };
+  const Case cases[] = {
+      // 800 x 500 into 640 x 480: four fifths.
+      {"nothing scrolls", {"\x1b[2;2R", "\x1b[25;2R"}, 640, 400},
+      // and above the bottom line, in whole bands: 480 rows of the 500 at most.
+      {"the bottom line scrolls", {"\x1b[3;2R", "\x1b[25;2R"}, 640, 396},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    largestImage_ = "\x1b[?2;0;640;480S";
+    open(25, 80, "\x1b[?64;4c", c.cursor);
+    EXPECT_EQ(device_->graphicsMode(), GraphicsMode::sixel);
+    const GraphicsScreen screen = graph();
+    device_->presentGraphics(screen);
+    const std::string sent = takeImages(1);
+    const auto shown = images(sent);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].width, c.width);
+    EXPECT_EQ(shown[0].height, c.height);
+    SixelEncoder encoder;
+    EXPECT_EQ(shown[0].pixels, test_support::decodeSixel(encoder.encode(composePicture(screen), c.width, c.height)).pixels);
+    EXPECT_EQ(sent.find("MINIMUM"), std::string::npos);  // all of it in the image
+    TearDown();
+  }
 }
 
 TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
@@ -254,26 +358,68 @@ TEST_F(SixelTerminal, KeysTypedWhileTheTerminalIsAskedAreKept) {
   EXPECT_EQ(device_->pollKey(), Key::ordinary('q'));
 }
 
-TEST_F(SixelTerminal, PlacementFollowsWhereTheTerminalLeavesTheCursor) {
+// xterm's default font has cells of 6 x 13: the device draws the picture's text for them.
+TEST(SixelCells, TextInTheImageIsDrawnForSmallCells) {
+  test_support::PtyPair pty(25, 80, 80 * 6, 25 * 13);
+  pty.answer("\x1b[c", {"\x1b[?64;4c"});
+  pty.answer("\x1b[6n", {"\x1b[2;2R", "\x1b[25;2R"});  // no scrolling: one image over all 25 rows
+  auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+  pty.take();
+  GraphicsScreen screen;
+  screen.putText(25, 3, "MINIMUM = +0.0635");
+  device->presentGraphics(screen);
+  const std::string sent = pty.take();
+  const std::size_t start = sent.find("\x1bP");
+  ASSERT_NE(start, std::string::npos);
+  const auto image = test_support::decodeSixel(std::string_view(sent).substr(start, sent.find("\x1b\\", start) + 2 - start));
+  ASSERT_EQ(image.height, 325);
+  SixelEncoder encoder;
+  const TextCells text = textCells(screen);
+  EXPECT_EQ(image.pixels,
+            test_support::decodeSixel(encoder.encode(composePicture(screen), 480, 325, 0, 325, &text)).pixels);
+}
+
+// A terminal slower than the start-up round: its replies come while a screen waits for a
+// key, and the screen must go on waiting.
+TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
+  open(25, 80, "\x1b[?64;4c", {"\x1b[2;2R", "\x1b[24;2R"});
+  pty_->type("\x1b[?2;0;1000;1000S\x1b[6;20;10t\x1b[?64;4c\x1b[2;2R");
+  EXPECT_FALSE(device_->waitForInput(150ms));
+  EXPECT_TRUE(device_->pollKey().empty());
+  pty_->type("k");
+  ASSERT_TRUE(device_->waitForInput(2s));
+  EXPECT_EQ(device_->pollKey(), Key::ordinary('k'));
+}
+
+// Where each terminal leaves the cursor after the two probing images (at row 2, then on
+// the bottom line) decides whether an image may end on the bottom line. None may make the
+// screen scroll, since not every terminal moves its images when asked to scroll back.
+TEST_F(SixelTerminal, PlacementNeverScrollsTheScreen) {
   struct Case {
     const char* name;
     int rows, columns;
     std::vector<std::string> cursor;
     const char* start;
-    bool scrollsBack;
+    int imageRows;  // text rows the image covers
   };
   const Case cases[] = {
-      {"cursor below an image", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", true},
-      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", false},
-      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", false},
+      {"cursor below an image (Konsole, foot, mlterm)", 25, 80, {"\x1b[3;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", 24},
+      {"cursor on the image, scrolled at the bottom (xterm)", 25, 80, {"\x1b[2;2R", "\x1b[24;2R"}, "\x1b[1;1H\x1bP", 24},
+      {"cursor on the image, no scrolling", 25, 80, {"\x1b[2;2R", "\x1b[25;2R"}, "\x1b[1;1H\x1bP", 25},
+      {"no answer: taken to scroll", 25, 80, {"", ""}, "\x1b[1;1H\x1bP", 24},
+      {"bottom line free: nothing scrolls", 27, 82, {"\x1b[3;2R", "\x1b[27;2R"}, "\x1b[2;2H\x1bP", 25},
   };
   for (const Case& c : cases) {
     open(c.rows, c.columns, "\x1b[?64;4c", c.cursor);
     device_->presentGraphics(graph());
-    const std::string sent = pty_->take();
-    EXPECT_EQ(images(sent).size(), c.scrollsBack ? 2u : 1u) << c.name;
+    const std::string sent = takeImages(1);
+    const auto shown = images(sent);
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].height, c.imageRows * 20) << c.name;
     EXPECT_NE(sent.find(c.start), std::string::npos) << c.name;
-    EXPECT_EQ(sent.find("\x1b[T") != std::string::npos, c.scrollsBack) << c.name;
+    EXPECT_EQ(sent.find("\x1b[T"), std::string::npos) << c.name;
+    // The bottom row's text is in the image or in the cells, never lost.
+    EXPECT_EQ(sent.find("MINIMUM") != std::string::npos, c.imageRows == 24) << c.name;
     TearDown();
   }
 }
@@ -296,12 +442,167 @@ TEST_F(SixelTerminal, TheChoiceCanBeForced) {
   const auto shown = images(pty_->take());
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].width, 640);
-  EXPECT_EQ(shown[0].height, 400);
+  EXPECT_EQ(shown[0].height, 384);  // 24 rows of 16: its cursor goes below an image
   TearDown();
 
   // Listed, yet the cell size is unknown: the area cannot be covered exactly.
   open(25, 80, "\x1b[?64;4c", {"\x1b[3;2R"}, GraphicsMode::automatic, false);
   EXPECT_EQ(device_->graphicsMode(), GraphicsMode::braille);
+}
+
+// Frames large enough to fill the terminal's buffer many times over: every cell has a
+// colour pair and glyph of its own.
+std::vector<TextScreen> largeFrames() {
+  std::vector<TextScreen> frames(4);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+      for (int column = 1; column <= TextScreen::columns; ++column) {
+        const auto n = static_cast<unsigned>((row * 80 + column) * 7 + static_cast<int>(k) * 31);
+        frames[k].put(row, column, static_cast<std::uint8_t>(0xB0 + n % 48), static_cast<std::uint8_t>(n % 256));
+      }
+    }
+  }
+  return frames;
+}
+
+// What the device sends for `frames` once opened, on a terminal that reads at once.
+std::string sentForFrames(const std::vector<TextScreen>& frames) {
+  test_support::PtyPair pty(25, 80);
+  auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+  pty.take();
+  for (const TextScreen& frame : frames) device->present(frame, 0);
+  return pty.take();
+}
+
+// A descriptor inherited non-blocking and a reader that stalls: the device waits for the
+// reader as it would on a blocking descriptor, so every frame arrives whole, byte for byte
+// what a prompt reader gets, and no cell is taken for shown that never went out.
+TEST_F(DeviceOnPty, ANonBlockingTerminalWithAStalledReaderGetsEveryFrameWhole) {
+  const std::vector<TextScreen> frames = largeFrames();
+  const std::string expected = sentForFrames(frames);
+  ASSERT_GT(expected.size(), 100'000u);
+
+  open();
+  pty_->take();
+  const int flags = ::fcntl(pty_->slave(), F_GETFL);
+  ASSERT_EQ(::fcntl(pty_->slave(), F_SETFL, flags | O_NONBLOCK), 0);
+  pty_->stall(true);
+  std::thread reader([this] {
+    std::this_thread::sleep_for(300ms);
+    pty_->stall(false);
+  });
+  for (const TextScreen& frame : frames) device_->present(frame, 0);
+  reader.join();
+  const std::string sent = pty_->take();
+  EXPECT_EQ(sent.size(), expected.size());
+  EXPECT_TRUE(sent == expected) << "the frames differ from byte " << std::mismatch(sent.begin(), sent.end(), expected.begin(), expected.end()).first - sent.begin();
+  ::fcntl(pty_->slave(), F_SETFL, flags);
+}
+
+// A C or unset locale says nothing of the terminal: the device writes one character of three
+// UTF-8 bytes and reads where the cursor went. One column is UTF-8; three are a terminal
+// of single bytes (Latin-1), which gets the ASCII look-alikes, since bytes such as 0x90 and
+// 0x9B would start control sequences there. A locale that names its character set is
+// taken at its word, without asking.
+TEST(DeviceLocale, ALocaleThatSaysNothingHasTheTerminalAsked) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  struct Case {
+    const char* locale;
+    const char* answer;  // to the question's cursor report; "" for none
+    bool asked;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C", "\x1b[2;2R", true, true},            // one column
+      {"C", "\x1b[2;4R", true, false},           // three columns
+      {"POSIX", "\x1b[2;4R", true, false},
+      {"", "\x1b[2;4R", true, false},            // unset
+      {"C", "", true, true},                      // no answer: as before, UTF-8
+      {"C.UTF-8", "\x1b[2;4R", false, true},     // named: not asked
+      {"en_US.ISO-8859-1", "\x1b[2;2R", false, false},
+  };
+  TextScreen screen;
+  screen.fill(' ', 0x07);
+  screen.put(1, 1, 0x82, 0x07);  // é
+  screen.put(1, 2, 0xC9, 0x07);  // ╔
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "locale \"" << c.locale << "\", answer " << ::testing::PrintToString(c.answer));
+    LocaleNamed locale(c.locale);
+    test_support::PtyPair pty(25, 80);
+    if (*c.answer != '\0') {
+      pty.answer("\xef\xbf\xbd\x1b[6n", {c.answer});
+      pty.answer("\x1b[c", {"\x1b[?62;22c"});
+    }
+    auto device = TerminalDevice::open({pty.slave(), pty.slave(), "xterm-256color"});
+    const std::string opening = pty.take();
+    EXPECT_EQ(opening.find("\x1b[2;1H\xef\xbf\xbd\x1b[6n") != std::string::npos, c.asked);
+    device->present(screen, 0);
+    const std::string sent = pty.take();
+    EXPECT_EQ(sent.find("\xc3\xa9\xe2\x95\x94") != std::string::npos, c.utf8) << ::testing::PrintToString(sent);
+    if (!c.utf8) {
+      EXPECT_EQ(sent.find_first_of("\x80\x90\x9b\xc3\xe2"), std::string::npos) << ::testing::PrintToString(sent);
+    }
+    EXPECT_TRUE(device->pollKey().empty());  // the report is no key
+  }
+}
+
+// vt100 and its kind have no string that hides the cursor: it waits in the bottom-right
+// cell after every frame instead of after the last cell drawn, where it would move with
+// every key.
+TEST_F(DeviceOnPty, ACursorThatCannotBeHiddenIsParkedInTheBottomRightCell) {
+  for (const char* type : {"vt100", "ansi"}) {
+    SCOPED_TRACE(type);
+    open(25, 80, type);
+    TextScreen screen;
+    screen.fill(' ', 0x07);
+    screen.put(3, 10, 'A', 0x07);
+    device_->present(screen, 0);
+    pty_->take();
+    screen.put(12, 40, 'k', 0x07);  // what a key changes
+    device_->present(screen, 0);
+    const std::string sent = pty_->take();
+    EXPECT_NE(sent.find('k'), std::string::npos);
+    EXPECT_TRUE(sent.ends_with("\x1b[25;80H")) << ::testing::PrintToString(sent);
+    TearDown();
+  }
+  // Where the cursor hides, no move is spent on it.
+  open(25, 80, "xterm-256color");
+  TextScreen screen;
+  screen.fill(' ', 0x07);
+  device_->present(screen, 0);
+  pty_->take();
+  screen.put(12, 40, 'k', 0x07);
+  device_->present(screen, 0);
+  EXPECT_EQ(pty_->take().find("\x1b[25;80H"), std::string::npos);
+}
+
+// kemtab's highlight blinks. Where the terminal does not blink, the blinking cell shows on
+// the bright form of its background, as a PC with blinking off shows it, so that it still
+// stands out from its neighbours.
+TEST_F(DeviceOnPty, BlinkShowsAsABrightBackgroundWhereTheTerminalCannotBlink) {
+  struct Case {
+    const char* type;
+    const char* background;  // of yellow on blue, blinking
+    bool blinkSent;
+  };
+  for (const Case& c : {Case{"xterm-256color", "48;5;19m", true}, Case{"rxvt-unicode-256color", "48;5;63m", false},
+                        Case{"rxvt-unicode", "48;5;12m", false}}) {
+    SCOPED_TRACE(c.type);
+    open(25, 80, c.type);
+    pty_->take();
+    TextScreen screen;
+    screen.fill(' ', 0x07);
+    screen.put(5, 5, 'F', 0x9E);
+    device_->present(screen, 0);
+    const std::string sent = pty_->take();
+    const std::size_t at = sent.find('F');
+    ASSERT_NE(at, std::string::npos);
+    // The line up to the F: its attributes are set there.
+    const std::string before = sent.substr(sent.rfind("\x1b[5;", at));
+    EXPECT_NE(before.find(c.background), std::string::npos) << ::testing::PrintToString(before);
+    EXPECT_EQ(before.find("\x1b[5m") != std::string::npos, c.blinkSent) << ::testing::PrintToString(before);
+    TearDown();
+  }
 }
 
 TEST_F(DeviceOnPty, RestoreGivesTheModesBackOnceAndForAll) {
@@ -384,6 +685,56 @@ std::unique_ptr<TerminalDevice> openOnFreshPty(int& master) {
   ::close(master);
   device->waitForInput(std::chrono::seconds(5));
   std::_Exit(2);
+}
+
+// A terminal without an alternate screen keeps what the program drew: a signal's way out
+// must leave the cursor on the bottom line, as the normal way out does, so that the
+// shell's prompt and its "Terminated" do not land in the middle of the last frame. Also
+// after a resize, on the new bottom line.
+TEST(DeviceSignals, ASignalLeavesTheCursorOnTheBottomLine) {
+  struct Case {
+    int rowsAfterResize;
+    const char* bottomLine;
+  };
+  for (const Case c : {Case{25, "\x1b[25;1H"}, Case{30, "\x1b[30;1H"}}) {
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto device = TerminalDevice::open({slave, slave, "vt100"});
+      TextScreen screen;
+      screen.fill(' ', 0x07);
+      screen.put(12, 40, '*', 0x07);
+      device->present(screen, 0);
+      if (c.rowsAfterResize != 25) {
+        size.ws_row = static_cast<unsigned short>(c.rowsAfterResize);
+        ::ioctl(slave, TIOCSWINSZ, &size);
+        std::raise(SIGWINCH);
+        device->waitForInput(std::chrono::milliseconds(20));
+      }
+      std::raise(SIGTERM);
+      std::_Exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::string sent;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) sent.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    ::close(slave);
+    const std::size_t star = sent.rfind('*');
+    ASSERT_NE(star, std::string::npos);
+    const std::size_t bottom = sent.rfind(c.bottomLine);
+    EXPECT_TRUE(bottom != std::string::npos && bottom > star) << ::testing::PrintToString(sent.substr(star));
+    EXPECT_NE(sent.find("\x1b[K", bottom), std::string::npos) << ::testing::PrintToString(sent.substr(star));
+  }
 }
 
 // When the terminal goes away nobody can type a key any more: the program ends as on a
