@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "console/graphics.h"
@@ -121,6 +122,26 @@ std::string differences(const Screenshot& shot, const Screenshot& wanted) {
   return std::to_string(wrong) + " pixels differ, first at" + first;
 }
 
+// A folder whose history graph 2 draws, dendra started in it, and the keys to the graph
+// menu: that menu's screenshot, or nothing where a screen never came.
+std::optional<Screenshot> openTheGraphMenu(XtermSession& session) {
+  writeFile(session.folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
+  std::string weights;
+  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
+  writeFile(session.folder() / "WEIGHTS", weights);
+  for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(session.folder() / name, "");
+  writeFile(session.folder() / "GRAPHS1", history);
+  const Screenshot blank = session.screenshot();
+  session.start(DENDRA_BINARY, {});
+  const auto version = session.waitForChange(blank);
+  if (!version) return std::nullopt;
+  session.type("\r");
+  const auto menu = session.waitForChange(*version);
+  if (!menu) return std::nullopt;
+  session.type("5");
+  return session.waitForChange(*menu);
+}
+
 TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
   if (const auto missing = XtermSession::missingPrograms(); !missing.empty()) {
     GTEST_SKIP() << "not installed: " << ::testing::PrintToString(missing) << " (scripts/test installs them)";
@@ -136,22 +157,7 @@ TEST(DendraInXterm, TheHistoryGraphIsTheBitmapInPixelsOverTheWholeArea) {
     options.columns = c.columns;
     options.rows = c.rows;
     XtermSession session(options);
-    writeFile(session.folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
-    std::string weights;
-    for (int i = 0; i < 62; ++i) weights += ".5\r\n";
-    writeFile(session.folder() / "WEIGHTS", weights);
-    for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(session.folder() / name, "");
-    writeFile(session.folder() / "GRAPHS1", history);
-
-    const Screenshot blank = session.screenshot();
-    session.start(DENDRA_BINARY, {});
-    const auto version = session.waitForChange(blank);
-    ASSERT_TRUE(version);
-    session.type("\r");
-    const auto menu = session.waitForChange(*version);
-    ASSERT_TRUE(menu);
-    session.type("5");
-    const auto graphMenu = session.waitForChange(*menu);
+    const auto graphMenu = openTheGraphMenu(session);
     ASSERT_TRUE(graphMenu);
     session.type("2");
     const Screenshot wanted = expectedWindow(expectedGraph(), c.columns, c.rows);
@@ -193,22 +199,7 @@ TEST(DendraInXterm, TheReadingsAreLegibleInXtermsDefaultFont) {
   XtermOptions options;
   options.font = "6x13";
   XtermSession session(options);
-  writeFile(session.folder() / "STATUS", "7,9,0,0,0,0,0\r\n");
-  std::string weights;
-  for (int i = 0; i < 62; ++i) weights += ".5\r\n";
-  writeFile(session.folder() / "WEIGHTS", weights);
-  for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(session.folder() / name, "");
-  writeFile(session.folder() / "GRAPHS1", history);
-  const Screenshot blank = session.screenshot();
-  session.start(DENDRA_BINARY, {});
-  const auto version = session.waitForChange(blank);
-  ASSERT_TRUE(version);
-  session.type("\r");
-  const auto menu = session.waitForChange(*version);
-  ASSERT_TRUE(menu);
-  session.type("5");
-  const auto graphMenu = session.waitForChange(*menu);
-  ASSERT_TRUE(graphMenu);
+  ASSERT_TRUE(openTheGraphMenu(session));
   session.type("2");
   // Row 4's "MAXIMUM = +2.0000", cell by cell: 6 x 13 pixels each, from cell 3.
   const std::string_view reading = "MAXIMUM = +2.0000";
