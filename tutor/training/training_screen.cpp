@@ -231,7 +231,9 @@ class LiveScreen {
   bool fresh_ = false;
 };
 
-void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
+// A function of its own, never inlined into the loop: in the page the loop is what a key
+// wait suspends, and the step, which never waits, is left out of what that costs.
+[[gnu::noinline]] void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
   Counters& c = tutor.counters;
   Network& n = tutor.network;
   const int p = c.patternNumber;
