@@ -32,13 +32,33 @@ async function main() {
       await page.keyboard.press(key);
     }
     await waitIdle(page);
+    // Each turn the run gives the page: how long until the program goes on.
+    await page.evaluate(() => {
+      const host = window.screenHost;
+      const take = host.takeTurn.bind(host);
+      host.turnTimes = [];
+      host.takeTurn = () => {
+        const start = performance.now();
+        const frames = host.framesDrawn;
+        return take().then(() => { host.turnTimes.push(performance.now() - start); host.turnFrames = (host.turnFrames ?? []); host.turnFrames.push(host.framesDrawn - frames); });
+      };
+    });
     await session.send('Profiler.enable');
     await session.send('Profiler.setSamplingInterval', { interval: 100 });
     await session.send('Profiler.start');
     await page.keyboard.press('2');
     await waitIdle(page);
     const { profile } = await session.send('Profiler.stop');
+    const turns = await page.evaluate(() => window.screenHost.turnTimes);
+    console.log(JSON.stringify(await page.evaluate(() => [window.screenHost.turnTimes.map((t) => Math.round(t * 10) / 10), window.screenHost.turnFrames])));
+    const runMs = await page.evaluate(() => {
+      const host = window.screenHost;
+      const pressed = host.keyTimes[host.keyTimes.length - 1];
+      return host.waitTimes.find((t) => t > pressed) - pressed;
+    });
     await context.close();
+    console.log(`run ${runMs.toFixed(1)} ms; ${turns.length} turns for the page, ` +
+                `${turns.reduce((a, b) => a + b, 0).toFixed(1)} ms in all, the longest ${Math.max(0, ...turns).toFixed(1)} ms`);
 
     // Own time per function from the samples and the gaps between them.
     const byId = new Map(profile.nodes.map((node) => [node.id, node]));
