@@ -39,8 +39,7 @@ async function main() {
       host.turnTimes = [];
       host.takeTurn = () => {
         const start = performance.now();
-        const frames = host.framesDrawn;
-        return take().then(() => { host.turnTimes.push(performance.now() - start); host.turnFrames = (host.turnFrames ?? []); host.turnFrames.push(host.framesDrawn - frames); });
+        return take().then(() => { host.turnTimes.push(performance.now() - start); });
       };
     });
     await session.send('Profiler.enable');
@@ -50,7 +49,6 @@ async function main() {
     await waitIdle(page);
     const { profile } = await session.send('Profiler.stop');
     const turns = await page.evaluate(() => window.screenHost.turnTimes);
-    console.log(JSON.stringify(await page.evaluate(() => [window.screenHost.turnTimes.map((t) => Math.round(t * 10) / 10), window.screenHost.turnFrames])));
     const runMs = await page.evaluate(() => {
       const host = window.screenHost;
       const pressed = host.keyTimes[host.keyTimes.length - 1];
