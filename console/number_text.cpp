@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/compat.h"
 #include "console/failure.h"
@@ -151,37 +152,77 @@ std::string numberText(int value) {
   return std::string(text.data(), writeNumberText(value, text.data()));
 }
 
-std::string numberText(float value) {
+// Written into a buffer with no string of its own, so that nothing here needs cleaning up
+// when a call throws: the page's build sends every call from a frame that does out through
+// its script, and the history files take five of these a cycle.
+std::size_t writeNumberText(float value, char* out) {
   const double exact = value;
-  if (!std::isfinite(exact)) return (exact < 0 ? "" : " ") + nonFiniteText(exact);
-  std::string out(1, exact < 0 ? '-' : ' ');
-  int exponent = 0;
-  std::string digits = roundedDigits(expand(std::fabs(exact)), numberTextDigits, exponent);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (digits == "0") exponent = 0;
-  const int n = static_cast<int>(digits.size());
+  std::size_t at = 0;
+  const auto put = [&](std::string_view text) {
+    std::copy(text.begin(), text.end(), out + at);
+    at += text.size();
+  };
+  if (!std::isfinite(exact)) {
+    put(std::isnan(exact) ? " NaN" : exact < 0 ? "-INF" : " INF");
+    return at;
+  }
+  out[at++] = exact < 0 ? '-' : ' ';
+  // The first seven digits rounded half-up on the eighth; a carry out of the first gives
+  // "1000000" and raises the exponent.
+  const Expansion expansion = expand(std::fabs(exact));
+  std::array<char, numberTextDigits> digits{};
+  for (int i = 0; i < numberTextDigits; ++i) {
+    digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + expansion.digits[static_cast<std::size_t>(i)]);
+  }
+  int exponent = expansion.exponent;
+  if (expansion.digits[numberTextDigits] >= 5) {
+    int i = numberTextDigits - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<std::size_t>(i)];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+  int n = numberTextDigits;
+  while (n > 1 && digits[static_cast<std::size_t>(n - 1)] == '0') --n;
+  if (n == 1 && digits[0] == '0') exponent = 0;
+  const std::string_view shown(digits.data(), static_cast<std::size_t>(n));
   const int e = exponent - (n - 1);  // the magnitude is digits x 10^e
   if (std::abs(e) <= 7 && n + e <= 7) {
     if (e >= 0) {
-      out += digits;
-      out.append(static_cast<std::size_t>(e), '0');
+      put(shown);
+      std::fill_n(out + at, e, '0');
+      at += static_cast<std::size_t>(e);
     } else if (n + e > 0) {
-      out += digits.substr(0, static_cast<std::size_t>(n + e));
-      out.push_back('.');
-      out += digits.substr(static_cast<std::size_t>(n + e));
+      put(shown.substr(0, static_cast<std::size_t>(n + e)));
+      out[at++] = '.';
+      put(shown.substr(static_cast<std::size_t>(n + e)));
     } else {
-      out.push_back('.');
-      out.append(static_cast<std::size_t>(-(n + e)), '0');
-      out += digits;
+      out[at++] = '.';
+      std::fill_n(out + at, -(n + e), '0');
+      at += static_cast<std::size_t>(-(n + e));
+      put(shown);
     }
-    return out;
+    return at;
   }
-  out.push_back(digits[0]);
+  out[at++] = shown[0];
   if (n > 1) {
-    out.push_back('.');
-    out += digits.substr(1);
+    out[at++] = '.';
+    put(shown.substr(1));
   }
-  return out + exponentText(exponent);
+  out[at++] = 'E';
+  out[at++] = exponent < 0 ? '-' : '+';
+  const int size = std::abs(exponent);
+  if (size < 10) out[at++] = '0';
+  at = static_cast<std::size_t>(std::to_chars(out + at, out + numberTextFloatSize, size).ptr - out);
+  return at;
+}
+
+std::string numberText(float value) {
+  std::array<char, numberTextFloatSize> text;
+  return std::string(text.data(), writeNumberText(value, text.data()));
 }
 
 std::string maskedText(std::string_view maskText, double value) {

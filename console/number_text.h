@@ -17,6 +17,10 @@ std::size_t writeNumberText(int value, char* out) noexcept;
 // rounded half-up on the eighth, no zero before the point, exponent form beyond that:
 // 0.5f gives " .5", 10000005.0f gives " 1.000001E+07".
 [[nodiscard]] std::string numberText(float value);
+// The same text written into `out` (room for numberTextFloatSize characters); returns its
+// length.
+constexpr std::size_t numberTextFloatSize = 16;
+std::size_t writeNumberText(float value, char* out);
 std::string numberText(double) = delete;
 
 // A value through a mask of "+", "#" and "."; "%" leads a value too wide for it, and the

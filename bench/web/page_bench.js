@@ -8,7 +8,7 @@
 // - main-thread time per drawn frame of a run at 20 patterns a second, beside the frame
 //   budget of a 60 Hz display.
 //
-//   node page_bench.js --site DIR --native PATH [--rounds N]
+//   node page_bench.js --site DIR --native PATH [--rounds N] [--training-only]
 // (scripts/bench --web runs it with a Release build of both.)
 
 const { execFileSync } = require('node:child_process');
@@ -29,6 +29,7 @@ function option(name, fallback) {
 const site = path.resolve(option('site'));
 const native = path.resolve(option('native'));
 const rounds = Number(option('rounds', '5'));
+const trainingOnly = process.argv.includes('--training-only');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values) => `${Math.min(...values).toFixed(2)} to ${Math.max(...values).toFixed(2)}`;
@@ -77,6 +78,7 @@ async function main() {
     console.log('training run to the cycle limit, page / native');
     trainingTimes.forEach(([p, n], i) => console.log(`  round ${i + 1}: ${p.toFixed(1)} ms / ${n.toFixed(1)} ms = ${trainingRatios[i].toFixed(2)}`));
     console.log(`  median ratio ${median(trainingRatios).toFixed(2)}, spread ${spread(trainingRatios)} (goal: within 2)`);
+    if (trainingOnly) return;
 
     // Load to the version screen.
     const loadRatios = [];

@@ -49,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Far ends of single precision.
         FloatCase{3.4028235e38f, " 3.402823E+38"}, FloatCase{1.4e-45f, " 1.401298E-45"}));
 
+// The widest texts a single-precision value gives, written into a buffer of exactly the
+// room the header promises: nothing goes past it.
+TEST(FloatNumberText, TheWidestTextsFitTheirBuffer) {
+  for (const float value : {-3.4028235e38f, -1.4e-45f, -1.17549435e-38f, -1.2345678e-8f, -0.00000012345678f,
+                            -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::quiet_NaN()}) {
+    std::string buffer(numberTextFloatSize + 4, '#');
+    const std::size_t length = writeNumberText(value, buffer.data());
+    ASSERT_LE(length, numberTextFloatSize) << value;
+    EXPECT_EQ(buffer.substr(numberTextFloatSize), "####") << value;
+  }
+}
+
 TEST(IntegerNumberText, HasASignPlaceAndNoLeadingZeros) {
   EXPECT_EQ(numberText(5), " 5");
   EXPECT_EQ(numberText(-12), "-12");

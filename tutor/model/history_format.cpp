@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/failure.h"
@@ -15,13 +16,14 @@ void openHistoryFiles(HistoryChannels& channels) {
   for (int k = 1; k <= 5; ++k) channels.channel[k].open(std::string(historyFileNames[k - 1]));
 }
 
+// Each number written from a buffer, with no string to clean up: in the page's build a
+// call from a frame with cleanups goes out through its script, and this runs every cycle.
 void recordHistory(const Counters& counters, const Network& n, HistoryChannels& channels) {
   if (counters.trainingCycle > historyCycleLimit) return;
-  channels.channel[1].appendLine(lineNumber(n.inputLayerWeight[1][1]));
-  channels.channel[2].appendLine(lineNumber(n.middleTransfer[1]));
-  channels.channel[3].appendLine(lineNumber(n.outputLayerWeight[1][1]));
-  channels.channel[4].appendLine(lineNumber(n.outputTransfer[1]));
-  channels.channel[5].appendLine(lineNumber(counters.averageError));
+  const std::array<float, 5> values{n.inputLayerWeight[1][1], n.middleTransfer[1], n.outputLayerWeight[1][1],
+                                    n.outputTransfer[1], counters.averageError};
+  std::array<char, console::numberTextFloatSize> text;
+  for (int k = 1; k <= 5; ++k) channels.channel[k].appendLine(lineNumber(values[static_cast<std::size_t>(k - 1)], text));
 }
 
 void closeHistoryFiles(HistoryChannels& channels) {

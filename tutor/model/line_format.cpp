@@ -66,7 +66,16 @@ bool normalise(const std::string& field, std::string& out) {
 }  // namespace
 
 std::string lineNumber(int value) { return withoutLeadingBlank(console::numberText(value)); }
-std::string lineNumber(float value) { return withoutLeadingBlank(console::numberText(value)); }
+std::string_view lineNumber(float value, std::array<char, console::numberTextFloatSize>& text) {
+  const std::size_t length = console::writeNumberText(value, text.data());
+  const std::size_t blank = text[0] == ' ' ? 1 : 0;
+  return std::string_view(text.data() + blank, length - blank);
+}
+
+std::string lineNumber(float value) {
+  std::array<char, console::numberTextFloatSize> text;
+  return std::string(lineNumber(value, text));
+}
 
 // --- ReplacedFile ----------------------------------------------------------------------
 

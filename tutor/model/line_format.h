@@ -11,16 +11,21 @@
 //    16-bit range (data).
 // Every failure names the file and the number's position in it.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "console/number_text.h"
 
 namespace tutor {
 
 // A number as the files hold it: numberText without its leading blank.
 std::string lineNumber(int value);
 std::string lineNumber(float value);
+// The same written into `text`, for a writer that takes many without building a string.
+std::string_view lineNumber(float value, std::array<char, console::numberTextFloatSize>& text);
 std::string lineNumber(double) = delete;
 
 // Temporary files of this program start with this, so that what a crash leaves behind

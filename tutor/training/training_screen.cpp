@@ -231,7 +231,12 @@ class LiveScreen {
   bool fresh_ = false;
 };
 
-void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
+// One pattern in three steps: learning it and showing it, the weights saved when its
+// cycle is the first with every pattern true, then the cycle's sums, the live values and
+// the history. In the page the first and the last never wait and are left out of what a
+// key wait costs the loop (functions of their own, never inlined into it); the save lets
+// the browser's storage take the files, which may wait.
+[[gnu::noinline]] bool learnPattern(Tutor& tutor, LiveScreen& live) {
   Counters& c = tutor.counters;
   Network& n = tutor.network;
   const int p = c.patternNumber;
@@ -255,8 +260,15 @@ void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
   if (c.trueThisCycle == patternCount && c.truthCycle == 0) {
     c.truthCycle = c.trainingCycle;
     tutor.truthSavedFlag = true;
-    saveTruthWeights(tutor, channels);
+    return true;
   }
+  return false;
+}
+
+[[gnu::noinline]] void finishPattern(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
+  Counters& c = tutor.counters;
+  Network& n = tutor.network;
+  const int p = c.patternNumber;
 
   for (int o = 1; o <= outputCount; ++o) {
     c.errorSum = storeSingle(std::fabs(static_cast<double>(n.outputError[o])) + c.errorSum, "errorSum");
@@ -278,6 +290,11 @@ void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
   if (c.truthCycle != 0) live.values().truthCycle = c.truthCycle;
 
   if (p == 1) recordHistory(tutor, channels);
+}
+
+void patternStep(Tutor& tutor, LiveScreen& live, HistoryChannels& channels) {
+  if (learnPattern(tutor, live)) saveTruthWeights(tutor, channels);
+  finishPattern(tutor, live, channels);
 }
 
 // How a run goes from one pattern to the next: flat out with one poll in between, or at
