@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page's storage copies the folder and resolves once the browser has it on disk; a
+// page without storage resolves at once.
+EM_ASYNC_JS(void, page_storage_synced, (), {
+  if (Module.pageStorage) await Module.pageStorage.synced();
+});
+#endif
+
 namespace console {
 
 namespace {
@@ -100,5 +110,11 @@ std::to_chars_result portableToCharsScientific(char* first, char* last, double v
   std::memcpy(first, buffer, static_cast<std::size_t>(length));
   return {first + length, std::errc{}};
 }
+
+#ifdef __EMSCRIPTEN__
+void storageSynced() { page_storage_synced(); }
+#else
+void storageSynced() {}
+#endif
 
 }  // namespace console

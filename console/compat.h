@@ -27,6 +27,11 @@ std::from_chars_result portableFromChars(const char* first, const char* last, fl
 // to_chars(first, last, value, std::chars_format::scientific, precision) of a finite value.
 std::to_chars_result portableToCharsScientific(char* first, char* last, double value, int precision);
 
+// Called once files are made durable (their folder synced). The page keeps its files in
+// memory and copies them to the browser's storage here, before the program goes on; on a
+// disk there is nothing more to do.
+void storageSynced();
+
 #ifdef __EMSCRIPTEN__
 inline std::from_chars_result floatFromChars(const char* first, const char* last, double& value) {
   return portableFromChars(first, last, value);

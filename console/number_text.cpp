@@ -140,9 +140,15 @@ std::string exponentOverflow(const Mask& mask, char sign, const Expansion& e) {
 
 }  // namespace
 
+std::size_t writeNumberText(int value, char* out) noexcept {
+  out[0] = value < 0 ? '-' : ' ';
+  const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+  return static_cast<std::size_t>(std::to_chars(out + 1, out + numberTextIntSize, magnitude).ptr - out);
+}
+
 std::string numberText(int value) {
-  const std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
-  return (value < 0 ? "-" : " ") + digits;
+  std::array<char, numberTextIntSize> text;
+  return std::string(text.data(), writeNumberText(value, text.data()));
 }
 
 std::string numberText(float value) {

@@ -1,6 +1,7 @@
 #include "console/print_target.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/number_text.h"
@@ -47,7 +48,13 @@ void PrintTarget::applyEnding(Ending ending) {
 
 void PrintTarget::printText(std::string_view text, Ending ending) { printItem(text, ending); }
 
-void PrintTarget::printNumber(int value, Ending ending) { printItem(numberText(value) + " ", ending); }
+// No string is built: a run prints its counters at every pattern.
+void PrintTarget::printNumber(int value, Ending ending) {
+  std::array<char, numberTextIntSize + 1> text;
+  const std::size_t length = writeNumberText(value, text.data());
+  text[length] = ' ';
+  printItem(std::string_view(text.data(), length + 1), ending);
+}
 
 void PrintTarget::printNumber(float value, Ending ending) { printItem(numberText(value) + " ", ending); }
 

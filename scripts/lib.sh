@@ -78,11 +78,12 @@ build() {
 
 # build_site WEB_BUILD DATA_FOLDER: the libraries and both programs in WebAssembly, and
 # the site (WEB_BUILD/site) with kemtab's data from DATA_FOLDER (a native build's).
+# (site_classroom adds the folder list, the archive module, the offline copy and the rest.)
 build_site() {
   local dir="$1" data="$2"
   # This emscripten's tools find their JavaScript modules (acorn) only there.
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPROJECT_TESTS=OFF -DPROJECT_BENCH=OFF \
     -DPROJECT_WEB_DATA="$data" "${@:3}" >/dev/null
-  cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target site
+  cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target site site_classroom
 }

@@ -30,6 +30,12 @@ std::vector<console::OptionSpec> optionTable(DendraOptions& options) {
       {"dir", 'd', OptionArgument::required, "DIR",
        "keep the tutor's files in DIR, made if missing\n(default: the current folder)",
        console::storeNonEmpty(options.folder, "the folder name")},
+      {"export", 0, OptionArgument::required, "FILE",
+       "write the folder's files to the tar archive FILE\nand end, without a screen",
+       console::storeNonEmpty(options.exportArchive, "the archive's name")},
+      {"import", 0, OptionArgument::required, "FILE",
+       "take dendra's files from the tar archive FILE into\nthe folder, all or none, and end",
+       console::storeNonEmpty(options.importArchive, "the archive's name")},
       {"graphics", 0, OptionArgument::required, "MODE",
        "show the graphs as MODE: sixel (an image),\nbraille, blocks (characters) or none\n"
        "(default: auto, the best the terminal offers)",
@@ -68,10 +74,14 @@ constexpr std::string_view details =
     "  training history), WEIGHTS0 to WEIGHTS9 (saved weights). Missing state files\n"
     "  are made afresh with random weights.\n"
     "\n"
+    "Moving a folder: --export writes its files to one tar archive, --import takes\n"
+    "them from one. An imported archive may hold only those files under their own\n"
+    "names; each is checked as dendra reads it, and a refused one changes nothing.\n"
+    "\n"
     "Exit status:\n"
     "  0  left with X\n"
-    "  1  stopped by a failure it could not recover from, or another dendra\n"
-    "     works in the folder already\n"
+    "  1  stopped by a failure it could not recover from, another dendra works\n"
+    "     in the folder already, or an archive was refused\n"
     "  2  a mistake on the command line\n"
     "  Ctrl-C, a termination request or a hang-up during training saves the\n"
     "  state as a key would, then ends dendra as that signal does.\n";
@@ -84,6 +94,11 @@ DendraCommandLine readCommandLine(int argc, const char* const* argv) {
   DendraCommandLine line;
   const auto table = optionTable(line.options);
   line.outcome = console::parseCommandLine(table, programText, false, argc, argv);
+  if (line.outcome.run && !line.options.exportArchive.empty() && !line.options.importArchive.empty()) {
+    line.outcome.run = false;
+    line.outcome.exitStatus = console::usageErrorStatus;
+    line.outcome.standardError = console::usageError(programText.name, "--export and --import go one at a time");
+  }
   return line;
 }
 

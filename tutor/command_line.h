@@ -25,6 +25,10 @@ struct DendraOptions {
   // A training run ends after the last pattern of this cycle as a key would end it; 0: it
   // runs until a key or the cycle limit.
   int stopAt = 0;
+  // Instead of a run: the folder's files written to this archive, or this archive's files
+  // taken into the folder. Empty: neither.
+  std::string exportArchive;
+  std::string importArchive;
 };
 
 struct DendraCommandLine {

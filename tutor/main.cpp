@@ -11,12 +11,15 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal/terminal_device.h"
 #include "tutor/command_line.h"
 #include "tutor/model/file_set.h"
+#include "tutor/model/folder_archive.h"
 #include "tutor/model/folder_lock.h"
+#include "tutor/model/line_format.h"
 #include "tutor/screen_base/error_trap.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/start_up.h"
@@ -49,11 +52,40 @@ bool enterFolder(const std::string& folder) {
   return true;
 }
 
+// --export and --import: the folder's files to an archive or from one, without a screen.
+int moveFolder(const tutor::DendraOptions& options) {
+  try {
+    // A set that a crash left half written is finished first, so neither way sees a mix.
+    tutor::recoverFileSets();
+    if (!options.exportArchive.empty()) {
+      tutor::ReplacedFile archive(options.exportArchive);
+      archive.write(tutor::exportFolderArchive());
+      archive.commit();
+      std::printf("dendra: the folder's files are in %s\n", options.exportArchive.c_str());
+    } else {
+      const std::vector<std::string> names = tutor::importFolderArchive(tutor::readArchiveFile(options.importArchive));
+      std::string list;
+      for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
+      std::printf("dendra: imported %s\n", list.c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : failureStatus;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "dendra: %s: %s\n", options.exportArchive.empty() ? "cannot import" : "cannot export",
+                 failure.what());
+    return failureStatus;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
+  tutor::DendraCommandLine line = tutor::readCommandLine(argc, argv);
   if (!line.outcome.run) return console::printOutcome(line.outcome);
+  // An archive's name is the user's, from where dendra started, not from the folder.
+  for (std::string* archive : {&line.options.exportArchive, &line.options.importArchive}) {
+    std::error_code error;
+    if (!archive->empty()) *archive = std::filesystem::absolute(*archive, error).string();
+  }
   if (!line.options.folder.empty() && !enterFolder(line.options.folder)) return failureStatus;
 
   // Two in one folder would undo each other's saves: the second one leaves before it
@@ -75,6 +107,8 @@ int main(int argc, char** argv) {
   // What a crash or someone else left, put right before the screen is taken, so that what
   // the user should know of it stays readable on the error output.
   for (const std::string& notice : tutor::recoverFileSets()) std::fprintf(stderr, "%s\n", notice.c_str());
+
+  if (!line.options.exportArchive.empty() || !line.options.importArchive.empty()) return moveFolder(line.options);
 
   std::unique_ptr<console::TerminalDevice> device;
   try {

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "console/failure.h"
-#include "console/printer/system_printer.h"
+#include "console/printer/print_document.h"
 
 namespace console {
 namespace {

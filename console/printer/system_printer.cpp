@@ -9,7 +9,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "console/cp437.h"
 #include "console/failure.h"
 
 namespace console {
@@ -98,20 +97,6 @@ Cups openCups() {
 }
 
 }  // namespace
-
-std::string printableUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == '\t' || code == '\n' || code == '\f' || code == '\r') {
-      text.push_back(c);
-    } else {
-      text += unicodeToUtf8(cp437ToUnicode(code));
-    }
-  }
-  return text;
-}
 
 SystemPrinter::SystemPrinter(PrinterPlaces places) : places_(std::move(places)) {}
 

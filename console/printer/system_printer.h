@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/printer/print_document.h"
 #include "console/printer/printer.h"
 
 namespace console {
@@ -31,9 +32,5 @@ class SystemPrinter : public Printer {
 
   PrinterPlaces places_;
 };
-
-// Code page 437 text as UTF-8; the controls that shape a printed page (tab, line feed,
-// form feed, carriage return) stay as they are.
-std::string printableUtf8(std::string_view bytes);
 
 }  // namespace console

@@ -16,6 +16,8 @@ TYPES = {
     ".md": "text/plain; charset=utf-8",
     ".dat": "application/octet-stream",
     ".bsv": "application/octet-stream",
+    ".webmanifest": "application/manifest+json",
+    ".tar": "application/x-tar",
 }
 
 

@@ -47,7 +47,7 @@ constexpr double tickSeconds = 1 / 18.2;
 }  // namespace
 
 WebDevice::WebDevice(const WebOptions& options)
-    : options_(options), lastTurn_(std::chrono::steady_clock::now()),
+    : options_(options), lastTurn_(clock_.read()),
       pixels_(static_cast<std::size_t>(GraphicsScreen::width * GraphicsScreen::height)) {
   std::array<std::uint8_t, 256 * webGlyphHeight> font{};
   std::array<std::uint32_t, 256> unicode{};
@@ -96,22 +96,30 @@ void WebDevice::presentGraphics(const GraphicsScreen& graphics) {
 }
 
 Key WebDevice::pollKey() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastTurn_ >= turnInterval) {
+  if (clock_.now() - lastTurn_ >= turnInterval) {
     web_take_turn();
-    lastTurn_ = std::chrono::steady_clock::now();
+    lastTurn_ = clock_.read();
+    keysMayWait_ = true;
   }
+  if (!keysMayWait_) return {};
   const int code = web_take_key();
-  if (code < 0) return {};
+  if (code < 0) {
+    keysMayWait_ = false;
+    return {};
+  }
   if (code >= extendedKeyBase) return Key::extended(static_cast<std::uint8_t>(code - extendedKeyBase));
   return Key::ordinary(static_cast<std::uint8_t>(code));
 }
 
-bool WebDevice::keyWaiting() { return web_key_waiting() != 0; }
+bool WebDevice::keyWaiting() {
+  if (keysMayWait_ && web_key_waiting() == 0) keysMayWait_ = false;
+  return keysMayWait_;
+}
 
 bool WebDevice::waitForInput(std::chrono::milliseconds timeout) {
   const bool key = web_wait_for_key(static_cast<double>(timeout.count())) != 0;
-  lastTurn_ = std::chrono::steady_clock::now();
+  lastTurn_ = clock_.read();
+  keysMayWait_ = true;
   return key;
 }
 

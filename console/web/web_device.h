@@ -15,6 +15,7 @@
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/screen.h"
+#include "console/web/coarse_clock.h"
 
 namespace console {
 
@@ -41,7 +42,11 @@ class WebDevice : public Device {
 
  private:
   WebOptions options_;
+  CoarseClock<> clock_;
   std::chrono::steady_clock::time_point lastTurn_;
+  // Keys reach the page's queue only while the program is suspended (a wait or a turn),
+  // so after the queue has been found empty no poll asks the page again until then.
+  bool keysMayWait_ = true;
   bool graphicsShown_ = false;
   bool textShown_ = false;
   TextScreen shown_;

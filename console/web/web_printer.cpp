@@ -4,24 +4,23 @@
 
 #include <string>
 
-#include "console/cp437.h"
+#include "console/printer/print_document.h"
 
-EM_JS(void, web_print, (const char* text), { Module.screenHost.print(UTF8ToString(text)); });
+EM_JS(void, web_print, (const char* text, const char* layout),
+      { Module.screenHost.print(UTF8ToString(text), UTF8ToString(layout)); });
 
 namespace console {
 
 void WebPrinter::print(std::string_view bytes) {
-  std::string text;
-  for (const char byte : bytes) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    // Line ends and the form feed stay what they are; every other byte is its glyph.
-    if (code == '\r' || code == '\n' || code == '\f') {
-      text += byte;
-    } else {
-      appendUtf8(text, cp437ToUnicode(code));
-    }
+  // The text --print-to would append, and the same text on its sheets: lines joined by
+  // line feeds, sheets by form feeds.
+  const std::string text = printableUtf8(bytes);
+  std::string layout;
+  for (const PrintedPage& page : printedPages(text)) {
+    if (!layout.empty()) layout += '\f';
+    for (std::size_t i = 0; i < page.size(); ++i) layout += (i == 0 ? "" : "\n") + page[i];
   }
-  web_print(text.c_str());
+  web_print(text.c_str(), layout.c_str());
 }
 
 }  // namespace console

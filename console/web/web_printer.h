@@ -1,6 +1,7 @@
 #pragma once
-// The page's printer: each report goes to the page as UTF-8 text (code page 437 mapped,
-// line ends and form feeds kept), which keeps it in a list the page shows.
+// The page's printer: each report goes to the page as the UTF-8 text --print-to writes
+// (code page 437 mapped, line ends and form feeds kept) and as the sheets a printer makes
+// of it, for the browser's print dialog and a text file.
 
 #include <string_view>
 

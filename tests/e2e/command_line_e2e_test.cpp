@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,16 +81,27 @@ TEST(CommandLine, AnswersWithoutTheTerminalAndTouchesNoFile) {
       {dendra, {"--bogus"}, 2, "", "dendra: unrecognized option '--bogus'\nTry 'dendra --help'.\n"},
       {dendra, {"--dir"}, 2, "", "dendra: option '--dir' requires an argument\nTry 'dendra --help'.\n"},
       {dendra, {"STATUS"}, 2, "", "dendra: unexpected argument 'STATUS'\nTry 'dendra --help'.\n"},
-      {dendra, {"--pace", "0"}, 2, "",
+      {dendra,
+       {"--pace", "0"},
+       2,
+       "",
        "dendra: invalid argument '0' for '--pace': give a whole number of patterns a second from 1 to 100000\n"
        "Try 'dendra --help'.\n"},
       {dendra, {"--pace=20", "--stop-at", "32001"}, 2, "",
        "dendra: invalid argument '32001' for '--stop-at': give the number of a training cycle from 1 to 32000\n"
        "Try 'dendra --help'.\n"},
+      {dendra,
+       {"--export=a.tar", "--import=b.tar"},
+       2,
+       "",
+       "dendra: --export and --import go one at a time\nTry 'dendra --help'.\n"},
       {kemtab, {"--help"}, 0, "Usage: kemtab [OPTION]... [SYMBOL]\n", ""},
       {kemtab, {"fe", "--version"}, 0, "kemtab (dendra-kemtab) 1.0.0\n", ""},
       {kemtab, {"-x"}, 2, "", "kemtab: invalid option -- 'x'\nTry 'kemtab --help'.\n"},
-      {kemtab, {"--print-to=r.txt", "--printer", "q"}, 2, "",
+      {kemtab,
+       {"--print-to=r.txt", "--printer", "q"},
+       2,
+       "",
        "kemtab: --printer and --print-to cannot be used together\nTry 'kemtab --help'.\n"},
   };
   for (const Case& c : cases) {
@@ -134,6 +146,45 @@ TEST(CommandLine, DendraSaysWhenItCannotMakeTheFolder) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.starts_with("dendra: cannot make the folder 'plain/state': ")) << run.err;
   EXPECT_EQ(run.out, "");
+  fs::remove_all(folder);
+}
+
+TEST(CommandLine, DendraMovesAFolderThroughAnArchiveNamedFromWhereItStarted) {
+  const fs::path folder = makeFolder();
+  fs::create_directory(folder / "a");
+  const std::vector<std::pair<std::string, std::string>> files{{"STATUS", "2,4,1,3,.5,.25,0\r\n"},
+                                                               {"WEIGHTS", ""},
+                                                               {"GRAPHS1", ".5\r\n"},
+                                                               {"GRAPHS2", ".5\r\n"},
+                                                               {"GRAPHS3", ".5\r\n"},
+                                                               {"GRAPHS4", ".5\r\n"},
+                                                               {"ERRFUNC", "0\r\n"},
+                                                               {"WEIGHTS5", ""}};
+  for (const auto& [name, content] : files) {
+    std::string text = content;
+    if (name.starts_with("WEIGHTS")) {
+      for (int k = 0; k < 62; ++k) text += "-.125\r\n";
+    }
+    std::ofstream(folder / "a" / name, std::ios::binary) << text;
+  }
+
+  const Finished exported = runIn(folder, DENDRA_BINARY, {"--dir", "a", "--export", "run.tar"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  ASSERT_TRUE(fs::is_regular_file(folder / "run.tar")) << "the archive is named from where dendra started";
+  const Finished imported = runIn(folder, DENDRA_BINARY, {"--dir=b", "--import=run.tar"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "dendra: imported STATUS WEIGHTS GRAPHS1 GRAPHS2 GRAPHS3 GRAPHS4 ERRFUNC WEIGHTS5\n");
+  for (const auto& [name, content] : files) EXPECT_EQ(readFile(folder / "b" / name), readFile(folder / "a" / name));
+
+  // An archive with one file too many changes nothing and says which.
+  std::ofstream(folder / "a" / "notes.txt") << "mine";
+  std::ofstream(folder / "b" / "STATUS", std::ios::binary) << "0,0,0,0,0,0,0\r\n";
+  ASSERT_EQ(std::system(("cd '" + (folder / "a").string() + "' && tar cf ../bad.tar *").c_str()), 0);
+  const Finished refused = runIn(folder, DENDRA_BINARY, {"--dir=b", "--import=bad.tar"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.err.starts_with("dendra: cannot import: notes.txt is not one of dendra's files")) << refused.err;
+  EXPECT_EQ(readFile(folder / "b" / "STATUS"), "0,0,0,0,0,0,0\r\n");
+  EXPECT_FALSE(fs::exists(folder / "b" / "notes.txt"));
   fs::remove_all(folder);
 }
 

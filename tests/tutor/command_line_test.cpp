@@ -88,7 +88,8 @@ TEST(DendraCommandLine, StopAtIsATrainingCycle) {
 
 TEST(DendraCommandLine, MistakesEndWithStatusTwo) {
   for (const std::vector<const char*>& arguments : std::vector<std::vector<const char*>>{
-           {"--dir="}, {"--dir"}, {"lessons"}, {"--unknown"}, {"--graphics"}, {"--pace"}, {"--stop-at"}}) {
+           {"--dir="}, {"--dir"}, {"lessons"}, {"--export=a.tar", "--import=a.tar"}, {"--import="}, {"--unknown"},
+           {"--graphics"}, {"--pace"}, {"--stop-at"}}) {
     const DendraCommandLine line = read(arguments);
     EXPECT_FALSE(line.outcome.run) << arguments.front();
     EXPECT_EQ(line.outcome.exitStatus, 2) << arguments.front();

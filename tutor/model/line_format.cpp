@@ -167,6 +167,7 @@ void syncFolderOf(const std::string& path) {
   if (fd >= 0) ::close(fd);
   if (!synced)
     throw Failure(Failure::Kind::file, "Device I/O error", "sync the folder " + folder + " (" + std::strerror(error) + ")");
+  console::storageSynced();
 }
 
 ReplacedFile::ReplacedFile(std::string name) : name_(std::move(name)), target_(writableTarget(name_)) {

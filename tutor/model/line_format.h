@@ -100,7 +100,8 @@ void replaceFile(const std::string& name, const Lines& lines) {
 
 // The folder that holds `path` ("." for a bare name).
 std::string folderOf(const std::string& path);
-// Syncs the folder that holds `path`, so a rename in it survives a crash; fails (file,
+// Syncs the folder that holds `path`, so a rename in it survives a crash, and lets the
+// platform's storage take the folder as it now stands (console::storageSynced); fails (file,
 // "Device I/O error") when the system cannot say the folder reached the disk.
 void syncFolderOf(const std::string& path);
 

@@ -322,9 +322,11 @@ bool stopsHere(int stopAt, const Counters& c) {
 
 // The patterns, cycle after cycle from where the state stands: true when a key, a held
 // ending signal or the stop cycle ended them, false at the cycle limit.
-bool trainPatterns(Tutor& tutor, HistoryChannels& channels) {
-  PatternClock clock(tutor.console, tutor.trainingPace);
-  LiveScreen live(tutor);
+// The loop owns nothing with a destructor and is never inlined into its caller, which
+// does: in the page, every call from a frame with cleanups goes out through JavaScript
+// (the exception handling of the browser build), which cost more than the learning step.
+[[gnu::noinline]] bool trainPatterns(Tutor& tutor, HistoryChannels& channels, PatternClock& clock,
+                                     LiveScreen& live) {
   Counters& c = tutor.counters;
   int firstPattern = c.patternNumber + 1;
   if (c.patternNumber == 0) {
@@ -411,7 +413,14 @@ void trainingRun(Tutor& tutor) {
   loadState(tutor);
   HistoryChannels channels;
   openHistoryFiles(tutor, channels);
-  if (trainPatterns(tutor, channels)) userEnding(tutor, channels, hold);
+  bool userEnded = false;
+  {
+    // The pace and the live fields end with the loop, before the ending's screens.
+    PatternClock clock(tutor.console, tutor.trainingPace);
+    LiveScreen live(tutor);
+    userEnded = trainPatterns(tutor, channels, clock, live);
+  }
+  if (userEnded) userEnding(tutor, channels, hold);
   limitEnding(tutor, channels, hold);
 }
 

@@ -178,8 +178,12 @@
 
     message(text) { say(text); }
 
-    print(text) {
+    print(text, layout) {
       this.reports.push(text);
+      if (window.printReport) {
+        window.printReport(text, layout);
+        return;
+      }
       const list = document.getElementById('reports');
       if (!list) return;
       list.hidden = false;
@@ -206,6 +210,12 @@
       if (this.audio === null && window.AudioContext) this.audio = new AudioContext();
       // A key held down repeats only as fast as the program takes it.
       if (event.repeat && this.keys.length > 0) return;
+      this.pressKey(code);
+    }
+
+    // A key for the program, from the keyboard or the page's key strip.
+    pressKey(code) {
+      if (this.ended_) return;
       this.keys.push(code);
       remember(this.keyTimes, performance.now());
       if (this.waiting) this.waiting();
@@ -374,6 +384,8 @@
   function commandLine(program) {
     const words = [];
     for (const [name, value] of new URLSearchParams(window.location.search)) {
+      // The page's own settings: its folder, a teacher's start, the key strip.
+      if (['dir', 'weights', 'keys'].includes(name)) continue;
       if (program === 'kemtab' && name === 'symbol') {
         if (value !== '') words.push(value);
       } else {
@@ -383,7 +395,9 @@
     return words;
   }
 
-  async function startProgram(program, dataFiles) {
+  // `hooks.beforeMain(FS)` puts files in place before the program starts; the program's
+  // synced folders go to `hooks.pageStorage.synced()`.
+  async function startProgram(program, dataFiles, hooks = {}) {
     const frame = document.getElementById('screen-frame');
     const canvas = document.getElementById('screen');
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -410,6 +424,7 @@
     }
     window.Module = {
       screenHost: host,
+      pageStorage: hooks.pageStorage,
       wasmBinary: wasm,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -420,6 +435,7 @@
           FS.mkdir(`/${program}`);
           for (const name of dataFiles) FS.writeFile(`/${program}/${name}`, data[name]);
         }
+        if (hooks.beforeMain) hooks.beforeMain(FS);
         window.Module.callMain(commandLine(program));
       },
     };

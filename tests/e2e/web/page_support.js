@@ -43,4 +43,25 @@ async function waitIdle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
-module.exports = { serveSite, launchChromium, openContext, waitIdle };
+// Polls `question(argument)` (which may be async) in the page until it answers true; waitForFunction
+// would take the promise of an async one for a true answer at once.
+async function untilTrue(page, question, argument = null, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  while (!(await page.evaluate(question, argument))) {
+    if (Date.now() > deadline) throw new Error(`the page never answered true to ${question}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The value after --NAME on the command line (a path made absolute when `isPath`), else
+// `fallback`; without either the script stops, naming what it needs.
+function commandOption(script, name, { fallback, isPath = false } = {}) {
+  const at = process.argv.indexOf(`--${name}`);
+  if (at < 0 || at + 1 >= process.argv.length) {
+    if (fallback !== undefined) return fallback;
+    throw new Error(`${script} needs --${name}`);
+  }
+  return isPath ? path.resolve(process.argv[at + 1]) : process.argv[at + 1];
+}
+
+module.exports = { serveSite, launchChromium, openContext, waitIdle, commandOption, untilTrue };

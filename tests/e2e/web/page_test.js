@@ -327,7 +327,7 @@ test('a bad pace or an unknown setting: the command line\'s message in the page,
   for (const [query, argument] of [['?pace=0', '--pace=0'], ['?pace=fast', '--pace=fast'], ['?colour=red', '--colour=red']]) {
     const { context, page } = await openPage();
     await page.goto(`${origin}dendra.html${query}`);
-    await page.waitForFunction(() => document.getElementById('message').textContent.includes('ended'));
+    await page.waitForFunction(() => /ended|cannot be opened/.test(document.getElementById('message').textContent));
     const message = await page.evaluate(() => document.getElementById('message').firstChild.textContent);
     const nativeRun = spawnSync(native, ['dendra', os.tmpdir(), argument, '--']);
     assert.equal(nativeRun.status, 2);
@@ -339,13 +339,14 @@ test('a bad pace or an unknown setting: the command line\'s message in the page,
 
 test('no setting of the page reaches a folder or a printer outside the page', async () => {
   for (const [program, query, expected] of [
-    ['dendra', '?dir=/tmp', 'dendra: the page keeps its files itself; it takes no --dir'],
+    // ?dir= names one of the page's own folders: a path is no such name.
+    ['dendra', '?dir=/tmp', 'The page\'s folder "/tmp" cannot be opened: a folder name has letters, digits, blanks, "-", "_" and "." (not first) only.'],
     ['kemtab', '?print-to=/tmp/report.txt', 'kemtab: the page keeps F5\'s reports itself; it takes no printer'],
     ['kemtab', '?printer=lp', 'kemtab: the page keeps F5\'s reports itself; it takes no printer'],
   ]) {
     const { context, page } = await openPage();
     await page.goto(`${origin}${program}.html${query}`);
-    await page.waitForFunction(() => document.getElementById('message').textContent.includes('ended'));
+    await page.waitForFunction(() => /ended|cannot be opened/.test(document.getElementById('message').textContent));
     assert.equal(await page.evaluate(() => document.getElementById('message').firstChild.textContent), expected);
     await context.close();
   }
