@@ -86,23 +86,10 @@ void Console::presentAt(Clock::time_point now) {
 }
 
 void Console::presentWithinFrameLimit() {
-  if (++pollsSinceClock_ < pollsToClock_) return;
+  if (!frameStride_.due()) return;
   const Clock::time_point now = clock_();
   if (now - lastPresent_ >= presentInterval) presentAt(now);
-  // Polls until the next frame is due, at the pace of the polls since the last reading,
-  // and a little over, so that a steady loop reads the clock about once a frame.
-  constexpr long mostPolls = 1L << 24;
-  const auto stretch = lastClock_ ? now - *lastClock_ : Clock::duration::zero();
-  const auto untilFrame = presentInterval - (now - lastPresent_);
-  if (stretch > Clock::duration::zero()) {
-    const double polls = static_cast<double>(pollsSinceClock_) * 1.05 *
-                         std::chrono::duration<double>(untilFrame) / std::chrono::duration<double>(stretch);
-    pollsToClock_ = polls < 1 ? 1 : polls > static_cast<double>(mostPolls) ? mostPolls : static_cast<long>(polls);
-  } else {
-    pollsToClock_ = 1;
-  }
-  pollsSinceClock_ = 0;
-  lastClock_ = now;
+  frameStride_.read(now, presentInterval - (now - lastPresent_));
 }
 
 void Console::presentBeforeWork() {

@@ -11,6 +11,7 @@
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/keys.h"
+#include "console/poll_stride.h"
 #include "console/print_target.h"
 #include "console/screen.h"
 
@@ -116,22 +117,15 @@ class Console : public PrintTarget {
   int column_ = 1;
   Clock::time_point lastPresent_{};
   int frameLimits_ = 0;
-  // The frame limit reads the clock once per frame's worth of polls, as the polls of the
-  // last stretch between two readings came: the polls since the last reading, the polls
-  // that make the next one, and when it was.
-  long pollsSinceClock_ = 0;
-  long pollsToClock_ = 0;
-  std::optional<Clock::time_point> lastClock_;
+  // The frame limit reads the clock once per frame's worth of polls.
+  PollStride frameStride_;
   std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
   std::function<void()> beforePresent_;
 
   void presentWithinFrameLimit();
   void presentAt(Clock::time_point now);
   // The next poll reads the clock, and no estimate spans what came before.
-  void readClockAtNextPoll() {
-    pollsToClock_ = 0;
-    lastClock_.reset();
-  }
+  void readClockAtNextPoll() { frameStride_.restart(); }
   friend class FrameLimit;
 };
 

@@ -53,6 +53,9 @@ class KeyDecoder {
   // characters outside code page 437) are dropped.
   Key next(Clock::time_point now);
 
+  // Whether bytes are held: a key not yet decoded, or the start of a sequence.
+  bool holding() const { return !buffer_.empty(); }
+
   // When held bytes will be given up as keys of their own; empty when nothing is held.
   std::optional<Clock::time_point> deadline() const;
 

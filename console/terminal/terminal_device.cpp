@@ -125,7 +125,7 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
   }
   utf8_ = chooseUtf8Locale();
   input_.emplace(inputFd_, KeyDecoder(KeyDecoder::defaultEscapeDelay, options.escapePrefix),
-                 TerminalInput::Owner{[this] { return open_; }, [this] { handleResize(); }, [this] { restore(); }});
+                 TerminalInput::Owner{[this] { return open_; }, [this] { handleResize(); }, [this] { restore(); }, {}});
 
   std::string type = options.terminalType;
   if (type.empty()) {

@@ -37,6 +37,7 @@ void TerminalInput::markResize() { resizePending = 1; }
 
 TerminalInput::TerminalInput(int inputFd, KeyDecoder decoder, Owner owner)
     : inputFd_(inputFd), decoder_(std::move(decoder)), owner_(std::move(owner)) {
+  if (!owner_.clock) owner_.clock = [] { return Clock::now(); };
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw Failure(Failure::Kind::device, "Device fault", "terminal (no pipe)");
@@ -76,7 +77,7 @@ void TerminalInput::readInput(bool readable) {
     const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return inputLost();
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), owner_.clock());
     if (static_cast<std::size_t>(n) < sizeof buffer) return;
   }
 }
@@ -95,19 +96,33 @@ void TerminalInput::inputLost() {
   throw Failure(Failure::Kind::device, "Device I/O error", "terminal input");
 }
 
+namespace {
+
+// A training run polls after every pattern. Asking the terminal about once a frame keeps the
+// system call out of its loop, and a key is still answered within the frame that shows it;
+// the clock that says when is read only at the polls of a stride that spans that time.
+constexpr std::chrono::microseconds askInterval{16'667};
+
+}  // namespace
+
 bool TerminalInput::keyWaiting() {
   if (!ready_.empty()) return true;
   if (!owner_.open() || inputGone_) return false;
   owner_.checkResize();
-  // A training run polls after every pattern; asking the terminal at most once a
-  // millisecond keeps the system call out of its loop, and no person types faster.
-  const auto now = Clock::now();
-  if (now - lastRead_ >= std::chrono::milliseconds(1)) {
-    readInput();
-    lastRead_ = now;
+  if (readStride_.due()) {
+    const auto now = owner_.clock();
+    if (now - lastRead_ >= askInterval) {
+      readInput();
+      lastRead_ = now;
+    }
+    readStride_.read(now, askInterval - (now - lastRead_));
   }
-  const Key key = decoder_.next(now);
-  if (!key.empty()) ready_.push_back(key);
+  // Whole keys come out without the time; only bytes still held (a lone Esc, the start of a
+  // sequence) need it, to be given up as keys of their own once they have waited enough.
+  if (decoder_.holding()) {
+    const Key key = decoder_.next(owner_.clock());
+    if (!key.empty()) ready_.push_back(key);
+  }
   return !ready_.empty();
 }
 
@@ -119,13 +134,13 @@ Key TerminalInput::pollKey() {
 }
 
 bool TerminalInput::waitForInput(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = owner_.clock() + timeout;
   // A wait looks at the terminal itself below; only a look without waiting must ask now.
-  if (timeout <= std::chrono::milliseconds::zero()) lastRead_ = {};
+  if (timeout <= std::chrono::milliseconds::zero()) askAtNextPoll();
   for (;;) {
     if (keyWaiting()) return true;
     if (terminal_restore::heldSignal() != 0) return false;
-    const auto now = Clock::now();
+    const auto now = owner_.clock();
     if (now >= deadline) return false;
     if (!owner_.open() || inputGone_) {
       std::this_thread::sleep_for(deadline - now);
@@ -138,9 +153,9 @@ bool TerminalInput::waitForInput(std::chrono::milliseconds timeout) {
     const int ready = ::poll(fds, 2, static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 60'000)));
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
       readInput(true);
-      lastRead_ = Clock::now();
+      lastRead_ = owner_.clock();
     } else {
-      lastRead_ = {};
+      askAtNextPoll();
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "console/keys.h"
+#include "console/poll_stride.h"
 #include "console/terminal/key_decoder.h"
 
 namespace console {
@@ -27,6 +28,8 @@ class TerminalInput {
     std::function<void()> checkResize;
     // Gives the terminal back (the input is gone).
     std::function<void()> giveBack;
+    // The clock (empty: the steady clock).
+    std::function<Clock::time_point()> clock;
   };
 
   // One input at a time: the signal handlers' hooks reach it. Throws Failure without a pipe.
@@ -48,7 +51,7 @@ class TerminalInput {
 
   KeyDecoder& decoder() { return decoder_; }
   // Bytes typed while the terminal was asked something.
-  void typed(std::string_view bytes) { decoder_.feed(bytes, Clock::now()); }
+  void typed(std::string_view bytes) { decoder_.feed(bytes, owner_.clock()); }
 
   bool keyWaiting();
   Key pollKey();
@@ -58,6 +61,11 @@ class TerminalInput {
   // `readable`: poll has just said input is there.
   void readInput(bool readable = false);
   void inputLost();
+  // The next poll that does not wait asks the terminal, whenever it last did.
+  void askAtNextPoll() {
+    lastRead_ = {};
+    readStride_.restart();
+  }
 
   int inputFd_;
   int wakeReadFd_ = -1;
@@ -66,8 +74,10 @@ class TerminalInput {
   Owner owner_;
   std::deque<Key> ready_;
   bool inputGone_ = false;
-  // When the terminal was last asked for input by a poll that does not wait.
+  // When the terminal was last asked for input by a poll that does not wait, and which
+  // polls read the clock to see whether it is time to ask again.
   Clock::time_point lastRead_{};
+  PollStride readStride_;
 };
 
 }  // namespace console

@@ -2,9 +2,11 @@
 
 #include <curses.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "console/failure.h"
 #include "console/terminal/fd_write.h"
@@ -39,6 +41,28 @@ Failure unavailable(const std::string& why) {
   return Failure(Failure::Kind::device, "Device unavailable", "terminal (" + why + ")");
 }
 
+// An environment variable set for as long as this lives, then put back as it was.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name); old != nullptr) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentValue() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvironmentValue(const EnvironmentValue&) = delete;
+  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 }  // namespace
 
 std::string TerminalSession::capability(const char* name) {
@@ -58,17 +82,34 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, const std::string& t
   if (!terminalTypeKnown(type, outputFd_)) throw unavailable("unknown terminal type \"" + type + "\"");
 
   terminal_restore::saveDispositions();
-  // The size comes from the terminal itself, whatever LINES and COLUMNS say.
-  ::use_tioctl(TRUE);
+  // The size that counts is the terminal's own, whatever LINES and COLUMNS say, kept here.
+  winsize size{};
+  const bool sized = ::ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
   out_ = ::fdopen(::dup(outputFd_), "w");
   in_ = ::fdopen(::dup(inputFd_), "r");
-  if (out_ != nullptr && in_ != nullptr) screen_ = ::newterm(type.c_str(), out_, in_);
+  if (out_ != nullptr && in_ != nullptr) {
+    if (sized) {
+      // curses draws nothing, yet sizes its screens to the terminal: told its lines and a
+      // single column, they stay small however large the terminal is. The lines stay true,
+      // since curses sets the scroll region to them as it takes the terminal.
+      const EnvironmentValue lines("LINES", std::to_string(size.ws_row));
+      const EnvironmentValue columns("COLUMNS", "1");
+      ::use_env(TRUE);
+      ::use_tioctl(FALSE);
+      screen_ = ::newterm(type.c_str(), out_, in_);
+    } else {
+      ::use_tioctl(TRUE);
+      screen_ = ::newterm(type.c_str(), out_, in_);
+    }
+  }
   if (screen_ == nullptr) {
     release();
     throw unavailable("unknown terminal type \"" + type + "\"");
   }
   ::set_term(screen_);
   open_ = true;
+  rows_ = sized ? size.ws_row : LINES;
+  columns_ = sized ? size.ws_col : COLS;
 
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
@@ -133,12 +174,10 @@ std::vector<std::pair<std::string, Key>> TerminalSession::keySequences() const {
   return sequences;
 }
 
-int TerminalSession::lines() const { return LINES; }
-int TerminalSession::columns() const { return COLS; }
-
 void TerminalSession::resize(int rows, int columns) {
-  if (rows == LINES && columns == COLS) return;
-  ::resizeterm(rows, columns);
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
   terminal_restore::setRestoreBytes(restoreBytes());
 }
 
@@ -146,7 +185,7 @@ bool TerminalSession::cursorHides() const { return !capability("civis").empty();
 
 std::string TerminalSession::bottomLine() const {
   std::string bytes;
-  if (const char* move = ::tiparm(capability("cup").c_str(), LINES - 1, 0); move != nullptr) {
+  if (const char* move = ::tiparm(capability("cup").c_str(), rows_ - 1, 0); move != nullptr) {
     bytes += withoutPadding(move);
   }
   return bytes + "\r" + capability("op") + capability("el");
@@ -180,6 +219,10 @@ void TerminalSession::giveBack(bool writeBytes, std::string_view attributesOff) 
       if (out_ != nullptr) ::dup2(nowhere, ::fileno(out_));
       ::close(nowhere);
     }
+  } else {
+    // What curses sends on ending then reaches the terminal: its cursor goes to the bottom
+    // line of the terminal's real size.
+    ::resize_term(rows_, COLS);
   }
   ::endwin();
   ::tcsetattr(inputFd_, TCSANOW, &saved_);

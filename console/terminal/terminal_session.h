@@ -39,8 +39,9 @@ class TerminalSession {
   // The exact sequences the description names for the PC's keys.
   std::vector<std::pair<std::string, Key>> keySequences() const;
 
-  int lines() const;
-  int columns() const;
+  // The terminal's size, as its window size told it.
+  int lines() const { return rows_; }
+  int columns() const { return columns_; }
   // The terminal's new size, as the window size tells it.
   void resize(int rows, int columns);
 
@@ -69,6 +70,8 @@ class TerminalSession {
   bool open_ = false;
   TerminalStrings strings_;
   ColourMode mode_ = ColourMode::none;
+  int rows_ = 0;
+  int columns_ = 0;
   // What gives the terminal back after the cursor is on the bottom line: cursor shown,
   // keypad off, normal screen.
   std::string leaveBytes_;

@@ -165,6 +165,37 @@ TEST_F(DeviceOnPty, SmallTerminalGetsTheNoticeAndNoCells) {
   EXPECT_EQ(pty_->take().find('#'), std::string::npos);
 }
 
+// Resident memory of this process now, in kilobytes.
+long residentKilobytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  long kilobytes = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %ld", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes;
+}
+
+// curses draws nothing here, so a huge terminal costs only the device's own cells: curses'
+// screens at 1000 x 250 would be some 20 MB, the device's cells about 5.
+TEST_F(DeviceOnPty, AHugeTerminalCostsNoMemoryForCursesScreens) {
+  const long before = residentKilobytes();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/status here";
+  open(250, 1000);
+  TextScreen screen;
+  screen.fill('#', 0x1E);
+  device_->present(screen, 1);
+  pty_->take();
+  EXPECT_LT(residentKilobytes() - before, 10'000);
+  // The size is still the terminal's, as it changes: the border reaches its new last line.
+  pty_->resize(251, 1000);
+  ::raise(SIGWINCH);
+  device_->present(screen, 2);
+  EXPECT_NE(pty_->take().find("\x1b[251;"), std::string::npos);
+}
+
 // Being too small for now is no missing graphics display: the graph waits for the size.
 TEST_F(DeviceOnPty, GraphicsAskedForWhileTooSmallShowOnceTheTerminalGrows) {
   open(20, 60);
