@@ -1,8 +1,8 @@
 // The page's folder archive: export, import and the teacher's weight file, through the same
 // checks and file sets as `dendra --export` and `--import`. The page puts a folder's files
-// into this module's memory, calls one of these, and keeps what it leaves there.
+// into this module's memory, calls one of these, and keeps what it leaves there. A function
+// marked used is one the module exports to the page's script.
 
-#include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ bool enter(const char* folder) {
 extern "C" {
 
 // The folder's files into the archive file `archive`.
-EMSCRIPTEN_KEEPALIVE const char* archiveExport(const char* folder, const char* archive) {
+[[gnu::used]] const char* archiveExport(const char* folder, const char* archive) {
   if (!enter(folder)) return answer.c_str();
   try {
     tutor::recoverFileSets();
@@ -53,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE const char* archiveExport(const char* folder, const char* a
 
 // The archive file's members into the folder, all or none; on success the answer is
 // empty and the names taken are in archiveImported.
-EMSCRIPTEN_KEEPALIVE const char* archiveImport(const char* archive, const char* folder) {
+[[gnu::used]] const char* archiveImport(const char* archive, const char* folder) {
   if (!enter(folder)) return answer.c_str();
   try {
     tutor::recoverFileSets();
@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* archiveImport(const char* archive, const char* 
 
 // A weight file from outside (a teacher's link), checked as key 7 would read it, then kept
 // as `name` in the folder.
-EMSCRIPTEN_KEEPALIVE const char* archiveTakeWeightFile(const char* path, const char* folder, const char* name) {
+[[gnu::used]] const char* archiveTakeWeightFile(const char* path, const char* folder, const char* name) {
   try {
     const std::string bytes = tutor::readArchiveFile(path);
     if (bytes.size() > tutor::archiveMemberLimit) return answered("the weight file is larger than any can be");
