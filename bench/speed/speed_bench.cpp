@@ -15,7 +15,7 @@
 //   - start-up to the first full screen of dendra and kemtab beside a trivial ncurses
 //     program, and the programs' peak memory at 80 x 25 and on a large terminal.
 // --in-process-only leaves the programs on a pseudo-terminal out; --step-only measures the
-// learning step alone.
+// learning step alone; --programs-only the programs on a pseudo-terminal alone.
 
 #include <time.h>
 
@@ -507,15 +507,26 @@ ProgramFigures measurePrograms() {
 int main(int argc, char** argv) {
   bool programsToo = true;
   bool stepOnly = false;
+  bool programsOnly = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--in-process-only") == 0) {
       programsToo = false;
     } else if (std::strcmp(argv[k], "--step-only") == 0) {
       stepOnly = true;
+    } else if (std::strcmp(argv[k], "--programs-only") == 0) {
+      programsOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--in-process-only | --step-only]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--in-process-only | --step-only | --programs-only]\n", argv[0]);
       return 2;
     }
+  }
+  if (programsOnly) {
+    const ProgramFigures programs = measurePrograms();
+    std::printf("key %.0f us, trivial %.0f us: %s; start dendra %.1f ms: %s, kemtab %.1f ms: %s, trivial %.1f ms\n",
+                programs.keyCpu, programs.trivialKeyCpu, ratioText(programs.keyRatio).c_str(), programs.startDendra,
+                ratioText(programs.startDendraRatio).c_str(), programs.startKemtab,
+                ratioText(programs.startKemtabRatio).c_str(), programs.startTrivial);
+    return 0;
   }
   std::printf("the learning step ...\n");
   std::fflush(stdout);
