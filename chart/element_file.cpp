@@ -43,8 +43,14 @@ class Reader {
                                 static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
     return console::bitCast<float>(value);
   }
-  std::string text(std::size_t at, std::size_t width) const {
-    return std::string(reinterpret_cast<const char*>(bytes_.data() + at), width);
+  // Into the field's own string, which keeps its width and storage from one record to the
+  // next: a key's record is decoded without allocating.
+  void text(std::size_t at, std::size_t width, std::string& field) const {
+    if (field.size() == width) {
+      std::memcpy(field.data(), bytes_.data() + at, width);
+    } else {
+      field.assign(reinterpret_cast<const char*>(bytes_.data() + at), width);
+    }
   }
 
  private:
@@ -82,8 +88,8 @@ std::string place(const char* operation, const std::string& path) { return std::
 
 void decodeElementRecord(std::span<const std::uint8_t, recordLength> bytes, ElementRecord& record) {
   const Reader in(bytes);
-  record.name = in.text(nameAt, nameWidth);
-  record.symbol = in.text(symbolAt, symbolWidth);
+  in.text(nameAt, nameWidth, record.name);
+  in.text(symbolAt, symbolWidth, record.symbol);
   record.atomicNumber = in.int16(atomicNumberAt);
   record.atomicWeight = in.float32(atomicWeightAt);
   for (std::size_t i = 1; i <= shellCount; ++i) record.shellElectrons[i] = in.int16(shellsAt + 2 * (i - 1));
@@ -98,9 +104,9 @@ void decodeElementRecord(std::span<const std::uint8_t, recordLength> bytes, Elem
   record.ionizationPotential = in.float32(ionizationAt);
   record.specificHeat = in.float32(specificHeatAt);
   record.yearDiscovered = in.int16(yearAt);
-  record.discoverer = in.text(discovererAt, discovererWidth);
-  record.commonSources = in.text(sourcesAt, sourcesWidth);
-  record.description = in.text(descriptionAt, descriptionWidth);
+  in.text(discovererAt, discovererWidth, record.discoverer);
+  in.text(sourcesAt, sourcesWidth, record.commonSources);
+  in.text(descriptionAt, descriptionWidth, record.description);
   for (std::size_t i = 1; i <= stableIsotopes; ++i) {
     auto& isotope = record.stableIsotope[i];
     isotope.massNumber = in.int16(stableMassAt + 2 * (i - 1));
@@ -114,8 +120,8 @@ void decodeElementRecord(std::span<const std::uint8_t, recordLength> bytes, Elem
     isotope.abundance = in.float32(unstableAbundanceAt + 4 * (i - 1));
     isotope.isotopeMass = in.float32(unstableIsotopeMassAt + 4 * (i - 1));
     isotope.spin = in.float32(unstableSpinAt + 4 * (i - 1));
-    isotope.halfLife = in.text(halfLifeAt + halfLifeWidth * (i - 1), halfLifeWidth);
-    isotope.decayMode = in.text(decayModeAt + decayModeWidth * (i - 1), decayModeWidth);
+    in.text(halfLifeAt + halfLifeWidth * (i - 1), halfLifeWidth, isotope.halfLife);
+    in.text(decayModeAt + decayModeWidth * (i - 1), decayModeWidth, isotope.decayMode);
   }
 }
 

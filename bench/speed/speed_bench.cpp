@@ -383,8 +383,8 @@ RunFigures measureRuns(int rounds, bool programsToo) {
 struct ProgramFigures {
   double startDendra = NAN, startKemtab = NAN, startTrivial = NAN;  // milliseconds, medians
   Ratio startDendraRatio, startKemtabRatio;
-  double keyCpu = NAN, trivialKeyCpu = NAN;  // microseconds per key, medians
-  Ratio keyRatio;
+  double keyCpu = NAN, trivialKeyCpu = NAN, recordKeyCpu = NAN;  // microseconds per key, medians
+  Ratio keyRatio, recordKeyRatio, floorRatio;
   double keyWrites = NAN, keyTerminalWrites = NAN, keyBytes = NAN;  // per key
   int keysUnanswered = 0;
   double rssDendra = NAN, rssKemtab = NAN, rssDendraLarge = NAN, rssKemtabLarge = NAN;  // megabytes
@@ -473,10 +473,22 @@ ProgramFigures measurePrograms() {
                               kemtabFolder.path().string());
     trivial.settle(screenQuiet);
     for (int k = 0; k < 20; ++k) trivial.typeAndSettle(right, 5ms);
-    const auto keyCosts = takeTurns(8, {[&] { return block(kemtab); }, [&] { return block(trivial); }});
+    // The same, with the kernel's share of kemtab's key that no program of it can leave
+    // out: the record read and the wait on the signal descriptor too.
+    bench::ProgramRun withRecord(TRIVIAL_KEY_PROGRAM,
+                                 {std::to_string(std::lround(figures.keyBytes)), "element.dat"},
+                                 kemtabFolder.path().string());
+    withRecord.settle(screenQuiet);
+    for (int k = 0; k < 20; ++k) withRecord.typeAndSettle(right, 5ms);
+    const auto keyCosts = takeTurns(
+        8, {[&] { return block(kemtab); }, [&] { return block(trivial); }, [&] { return block(withRecord); }});
     figures.keyCpu = median(keyCosts[0]);
     figures.trivialKeyCpu = median(keyCosts[1]);
+    figures.recordKeyCpu = median(keyCosts[2]);
     figures.keyRatio = ratioOf(keyCosts[0], keyCosts[1]);
+    figures.recordKeyRatio = ratioOf(keyCosts[0], keyCosts[2]);
+    figures.floorRatio = ratioOf(keyCosts[2], keyCosts[1]);
+    withRecord.finish();
     trivial.finish();
     // The four information windows open at once, for the peak memory.
     for (std::string_view key : {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"}) kemtab.typeAndSettle(key, 50ms);
@@ -522,8 +534,9 @@ int main(int argc, char** argv) {
   }
   if (programsOnly) {
     const ProgramFigures programs = measurePrograms();
-    std::printf("key %.0f us, trivial %.0f us: %s; start dendra %.1f ms: %s, kemtab %.1f ms: %s, trivial %.1f ms\n",
-                programs.keyCpu, programs.trivialKeyCpu, ratioText(programs.keyRatio).c_str(), programs.startDendra,
+    std::printf("key %.0f us, trivial %.0f us: %s; with the record read %.0f us: %s (itself %s the trivial); start dendra %.1f ms: %s, kemtab %.1f ms: %s, trivial %.1f ms\n",
+                programs.keyCpu, programs.trivialKeyCpu, ratioText(programs.keyRatio).c_str(), programs.recordKeyCpu,
+                ratioText(programs.recordKeyRatio).c_str(), ratioText(programs.floorRatio).c_str(), programs.startDendra,
                 ratioText(programs.startDendraRatio).c_str(), programs.startKemtab,
                 ratioText(programs.startKemtabRatio).c_str(), programs.startTrivial);
     return 0;
@@ -570,9 +583,12 @@ int main(int argc, char** argv) {
               runs.bare, runs.terminal, ratioText(runs.terminalToBare).c_str(), runs.model,
               ratioText(runs.modelToBare).c_str(), runs.failure.empty() ? "" : (" (" + runs.failure + ")").c_str());
   std::printf("| kemtab: one arrow key, end to end on a pty | %.0f us CPU: %s a trivial program that reads the key and"
-              " writes a frame of the same %.0f bytes (%.0f us); %.1f write() calls to the terminal"
-              " (%.1f in all)%s | within 1.5x the trivial program, one write per frame |\n",
+              " writes a frame of the same %.0f bytes (%.0f us); %s the trivial program that also reads the"
+              " 1024-byte record and waits on a second descriptor, as kemtab must (%.0f us; that one alone is %s the"
+              " trivial program); %.1f write() calls to the terminal (%.1f in all)%s | within 1.5x the trivial"
+              " program, one write per frame |\n",
               programs.keyCpu, ratioText(programs.keyRatio).c_str(), programs.keyBytes, programs.trivialKeyCpu,
+              ratioText(programs.recordKeyRatio).c_str(), programs.recordKeyCpu, ratioText(programs.floorRatio).c_str(),
               programs.keyTerminalWrites, programs.keyWrites,
               programs.keysUnanswered > 0 ? format(" (%d keys unanswered)", programs.keysUnanswered).c_str() : "");
   std::printf("| start-up to the first full screen, vs a trivial ncurses program (%.1f ms) | dendra %.1f ms: %s;"

@@ -23,6 +23,19 @@ std::string format(const std::string& capability, int first, int second = 0) {
   return formatted != nullptr ? std::string(formatted) : std::string();
 }
 
+// A row or column number (never negative).
+void appendDecimal(std::string& out, int value) {
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  char* at = end;
+  auto magnitude = static_cast<unsigned>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  out.append(at, end);
+}
+
 }  // namespace
 
 std::string withoutPadding(std::string_view capability) {
@@ -44,7 +57,7 @@ std::string withoutPadding(std::string_view capability) {
 }
 
 FrameWriter::FrameWriter(TerminalStrings strings, bool colours, bool utf8)
-    : strings_(std::move(strings)), colours_(colours), utf8_(utf8) {
+    : strings_(std::move(strings)), colours_(colours), utf8_(utf8), moveShape_(moveShapeOf(strings_.cursorTo)) {
   // What cannot be turned off again is never turned on.
   if (strings_.attributesOff.empty()) strings_.bold = strings_.blink = strings_.reverse = std::string();
   if (!strings_.lineSetOn.empty()) {
@@ -93,14 +106,67 @@ const std::string& FrameWriter::colour(std::array<std::string, 256>& cache, cons
   return formatted;
 }
 
+FrameWriter::MoveShape FrameWriter::moveShapeOf(const std::string& cursorTo) {
+  // Texts, "%%", "%i" before the numbers, and "%p1%d" and "%p2%d" once each, in either order.
+  MoveShape shape;
+  std::string* text = &shape.before;
+  int numbers = 0;
+  for (std::size_t at = 0; at < cursorTo.size(); ++at) {
+    if (cursorTo[at] != '%') {
+      text->push_back(cursorTo[at]);
+      continue;
+    }
+    const std::string_view rest = std::string_view(cursorTo).substr(at + 1);
+    if (rest.starts_with("%")) {
+      text->push_back('%');
+      at += 1;
+    } else if (rest.starts_with("i") && numbers == 0) {
+      shape.origin = 1;
+      at += 1;
+    } else if ((rest.starts_with("p1%d") || rest.starts_with("p2%d")) && numbers < 2) {
+      const bool row = rest[1] == '1';
+      if (numbers == 0) {
+        shape.rowFirst = row;
+      } else if (row == shape.rowFirst) {
+        return {};
+      }
+      text = ++numbers == 1 ? &shape.between : &shape.after;
+      at += 4;
+    } else {
+      return {};
+    }
+  }
+  if (numbers != 2) return {};
+  // Taken only where it gives what the terminal's own formatting gives.
+  shape.plain = true;
+  for (const auto& [row, column] : {std::pair{0, 0}, std::pair{9, 10}, std::pair{24, 79}, std::pair{69, 249}}) {
+    std::string mine;
+    mine += shape.before;
+    appendDecimal(mine, (shape.rowFirst ? row : column) + shape.origin);
+    mine += shape.between;
+    appendDecimal(mine, (shape.rowFirst ? column : row) + shape.origin);
+    mine += shape.after;
+    if (mine != format(cursorTo, row, column)) return {};
+  }
+  return shape;
+}
+
 void FrameWriter::moveTo(std::string& out, int row, int column) {
   if (row == cursorRow_ && column == cursorColumn_) return;
   if (!strings_.safeToMoveWithAttributes && pen_.flags != 0) attributesOff(out);
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  if (moveShape_.plain) {
+    out += moveShape_.before;
+    appendDecimal(out, (moveShape_.rowFirst ? row : column) + moveShape_.origin);
+    out += moveShape_.between;
+    appendDecimal(out, (moveShape_.rowFirst ? column : row) + moveShape_.origin);
+    out += moveShape_.after;
+    return;
+  }
   std::string& move = moves_[row * columns_ + column];
   if (move.empty()) move = format(strings_.cursorTo, row, column);
   out += move;
-  cursorRow_ = row;
-  cursorColumn_ = column;
 }
 
 void FrameWriter::setPen(std::string& out, const TerminalCell& cell, bool lineSet) {

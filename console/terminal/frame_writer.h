@@ -142,9 +142,21 @@ class FrameWriter {
   int cursorColumn_ = -1;
   Pen pen_;
 
-  // Formatted once per position and per colour, at first use. The moves are kept only for
-  // the places moved to (a frame moves to few: the starts of the runs it changes), so a
-  // large terminal costs no string for each of its cells.
+  // A cursor move as the two numbers between fixed texts, when the terminal's string is of
+  // that plain shape (almost every terminal's is): written straight into the frame.
+  struct MoveShape {
+    bool plain = false;
+    std::string before;
+    std::string between;
+    std::string after;
+    bool rowFirst = true;
+    int origin = 0;  // 1 when the terminal counts rows and columns from 1
+  };
+  static MoveShape moveShapeOf(const std::string& cursorTo);
+  MoveShape moveShape_;
+  // Otherwise formatted once per position and per colour, at first use. The moves are kept
+  // only for the places moved to (a frame moves to few: the starts of the runs it
+  // changes), so a large terminal costs no string for each of its cells.
   std::unordered_map<int, std::string> moves_;
   std::array<std::string, 256> foregrounds_;
   std::array<std::string, 256> backgrounds_;

@@ -316,6 +316,31 @@ TEST(FrameWriter, TerminalQuirks) {
   EXPECT_EQ(sent.substr(second - 3, 3), "\x1b[m") << ::testing::PrintToString(sent);
 }
 
+// Cursor moves are written as the terminal's own description formats them, whether the
+// writer writes the numbers itself or has the description formatted.
+TEST(FrameWriter, CursorMovesFollowTheTerminalsOwnString) {
+  struct Case {
+    const char* cursorTo;
+    const char* moveToRow12Column34;  // 0-based 11, 33
+  };
+  for (const Case& c : {Case{"\x1b[%i%p1%d;%p2%dH", "\x1b[12;34H"}, Case{"\x1b[%p1%d;%p2%dH", "\x1b[11;33H"},
+                        Case{"\x1b&a%p2%dc%p1%dY", "\x1b&a33c11Y"}, Case{"%%%i%p1%d,%p2%d%%", "%12,34%"},
+                        Case{"\x1b=%p1%' '%+%c%p2%' '%+%c", "\x1b=+A"}, Case{"\x1b[%i%p1%d;%p1%dH", "\x1b[12;12H"}}) {
+    TerminalStrings strings = ansiStrings();
+    strings.cursorTo = c.cursorTo;
+    FrameWriter writer(strings, false, true);
+    writer.resize(25, 80);
+    std::string sent;
+    writer.render(sent);
+    for (int pass = 0; pass < 2; ++pass) {  // a place moved to the second time, too
+      writer.put(11, 33, cell(pass == 0 ? 'x' : 'y'));
+      sent.clear();
+      writer.render(sent);
+      EXPECT_EQ(sent.substr(0, sent.size() - 1), c.moveToRow12Column34) << ::testing::PrintToString(sent);
+    }
+  }
+}
+
 TEST(FrameWriter, PaddingOfSlowTerminalsIsDropped) {
   struct Case {
     const char* given;
