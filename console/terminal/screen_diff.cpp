@@ -7,6 +7,12 @@ namespace console {
 
 std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& after) {
   std::vector<CellSpan> spans;
+  changedSpans(before, after, spans);
+  return spans;
+}
+
+void changedSpans(const TextScreen& before, const TextScreen& after, std::vector<CellSpan>& spans) {
+  spans.clear();
   constexpr auto rowBytes = static_cast<std::size_t>(TextScreen::columns * 2);
   for (int row = 1; row <= TextScreen::rows; ++row) {
     const std::uint8_t* a = before.bytes().data() + static_cast<std::size_t>(row - 1) * rowBytes;
@@ -38,7 +44,6 @@ std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& a
       spans.push_back({row, first + 1, column});
     }
   }
-  return spans;
 }
 
 Placement placeScreen(int terminalRows, int terminalColumns) {

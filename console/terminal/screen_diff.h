@@ -19,6 +19,8 @@ struct CellSpan {
 // Runs of changed cells, row by row, left to right; a cell counts as changed when its
 // character or its attribute differs.
 [[nodiscard]] std::vector<CellSpan> changedSpans(const TextScreen& before, const TextScreen& after);
+// The same into `spans`, which keeps its storage from one call to the next.
+void changedSpans(const TextScreen& before, const TextScreen& after, std::vector<CellSpan>& spans);
 
 // Where the screen's top-left cell lands (0-based terminal row and column), centred.
 struct Placement {

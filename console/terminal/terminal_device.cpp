@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/failure.h"
@@ -101,6 +102,7 @@ class CursesDevice final : public TerminalDevice, private GraphicsSurface {
 
   // What the caller last asked to show; while paintedValid_, the terminal shows it.
   TextScreen wanted_;
+  std::vector<CellSpan> spans_;
   int wantedBorder_ = 0;
   bool haveWanted_ = false;
   int paintedBorder_ = -1;
@@ -308,16 +310,22 @@ void CursesDevice::present(const TextScreen& screen, int border) {
   }
   const bool paint = placement_.fits;  // else the notice stands until the terminal grows
   if (paint && paintedValid_ && border == paintedBorder_) {
-    // What was asked last is what the terminal shows.
-    for (const CellSpan& span : changedSpans(wanted_, screen)) {
+    // What was asked last is what the terminal shows; only what changed is painted and
+    // taken into what was asked.
+    changedSpans(wanted_, screen, spans_);
+    for (const CellSpan& span : spans_) {
       for (int column = span.first; column <= span.last; ++column) {
         paintCell(span.row, column, screen.character(span.row, column), screen.attribute(span.row, column));
       }
+      const auto from = static_cast<std::size_t>(((span.row - 1) * TextScreen::columns + span.first - 1) * 2);
+      const auto length = static_cast<std::size_t>((span.last - span.first + 1) * 2);
+      std::copy_n(screen.bytes().begin() + static_cast<std::ptrdiff_t>(from), length,
+                  wanted_.bytes().begin() + static_cast<std::ptrdiff_t>(from));
     }
-  } else if (paint) {
-    paintAll(screen, border);
+  } else {
+    if (paint) paintAll(screen, border);
+    wanted_ = screen;
   }
-  wanted_ = screen;
   wantedBorder_ = border;
   haveWanted_ = true;
   if (!paint) return;
