@@ -40,8 +40,8 @@ if(PROJECT_HARDENING AND NOT PROJECT_SANITIZE AND NOT PROJECT_FUZZ AND NOT EMSCR
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
 
-# The C++ runtime linked into the two programs themselves: before a shared libstdc++ (with
-# libgcc_s and libm behind it) is usable, the loader maps it and resolves and relocates its
+# The C++ runtime linked into the two programs themselves: before a shared libstdc++ (and
+# libgcc_s behind it) is usable, the loader maps it and resolves and relocates its
 # thousands of symbols, which costs a start of either program more than all its own work
 # before the first screen. The static copy keeps only the parts the program uses. Only the
 # programs, never a library, test or yardstick: a test linked to the shared GoogleTest
