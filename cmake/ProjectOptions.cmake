@@ -40,6 +40,36 @@ if(PROJECT_HARDENING AND NOT PROJECT_SANITIZE AND NOT PROJECT_FUZZ AND NOT EMSCR
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()
 
+# The C++ runtime linked into the two programs themselves: before a shared libstdc++ (and
+# libgcc_s behind it) is usable, the loader maps it and resolves and relocates its
+# thousands of symbols, which costs a start of either program more than all its own work
+# before the first screen. The static copy keeps only the parts the program uses. Only the
+# programs, never a library, test or yardstick: a test linked to the shared GoogleTest
+# library with a second, static copy of the runtime beside it would have two of its heaps
+# and exception types. The sanitizers and the fuzzer bring their own runtimes, and the
+# browser build has no loader. Packages for a distribution turn it off, so that the
+# distribution's updates of the runtime reach the programs.
+option(PROJECT_STATIC_RUNTIME "Link the C++ runtime statically into dendra and kemtab (GCC, Clang)" ON)
+set(PROJECT_USE_STATIC_RUNTIME OFF)
+if(PROJECT_STATIC_RUNTIME AND NOT PROJECT_SANITIZE AND NOT PROJECT_FUZZ AND NOT EMSCRIPTEN
+   AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-static-libstdc++;-static-libgcc" PROJECT_HAS_STATIC_RUNTIME)
+  if(PROJECT_HAS_STATIC_RUNTIME)
+    set(PROJECT_USE_STATIC_RUNTIME ON)
+  else()
+    message(STATUS "The programs link the shared C++ runtime: ${CMAKE_CXX_COMPILER_ID} cannot link it statically here")
+  endif()
+endif()
+
+# What every program (not a test, not a tool of the build) gets beside its warnings.
+function(project_program_options target)
+  project_target_options(${target})
+  if(PROJECT_USE_STATIC_RUNTIME)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 if(PROJECT_FUZZ)
   # Coverage for the libraries under test; the fuzz targets add the fuzzer main themselves.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)

@@ -65,10 +65,13 @@ std::optional<FolderLock> FolderLock::take(pid_t& holder) {
   whole.l_whence = SEEK_SET;
   if (::fcntl(fd, F_SETLK, &whole) == 0) {
     if (!readOnly) {
-      // For a person who looks: which process works here.
+      // For a person who looks: which process works here. Written over the last holder's
+      // number and then cut to its own length: cutting the file to nothing first makes
+      // the file system free its block and journal that, which costs more than the
+      // whole rest of the start-up's file work.
       const std::string pid = std::to_string(::getpid()) + "\n";
-      if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
+      if (::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(pid.size()));
       }
     }
     return FolderLock(fd, readOnly);

@@ -264,6 +264,15 @@ TEST_F(FileSetTest, TheFolderLockNamesItsHolderAndDiesWithIt) {
   ::close(ready[1]);
 }
 
+// The lock file names its holder alone, whatever longer number an earlier one left.
+TEST_F(FileSetTest, TheLockFileHoldsItsHoldersNumberAlone) {
+  write(std::string(lockFileName), "4194304999\n");
+  pid_t holder = 0;
+  auto lock = FolderLock::take(holder);
+  ASSERT_TRUE(lock.has_value());
+  EXPECT_EQ(contents(std::string(lockFileName)), std::to_string(::getpid()) + "\n");
+}
+
 // A lock file that dendra did not make is not written into: a hard link to someone's file
 // would be cut to the process id, a link followed, a FIFO waited on.
 TEST_F(FileSetTest, ALockFileThatIsNotDendrasOwnIsRefusedAndLeftAsItIs) {
