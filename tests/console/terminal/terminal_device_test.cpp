@@ -422,6 +422,27 @@ TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
   EXPECT_EQ(device_->pollKey(), Key::ordinary('k'));
 }
 
+// A terminal that answers the cursor questions only after the start-up round, and in
+// pieces further apart than the Esc delay: none of the pieces is a key, but for the lone
+// Esc that one piece is, which must go out as a typed Esc would.
+TEST_F(SixelTerminal, RepliesThatComeLateInPiecesAreNoKeys) {
+  open(25, 80, "\x1b[?64;4c", {""});
+  std::vector<Key> keys;
+  const auto collect = [&](std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+      if (device_->waitForInput(10ms)) keys.push_back(device_->pollKey());
+    }
+  };
+  for (const char* piece : {"\x1b", "[2;2R\x1b[2", "4;2R\x1b[?2;0", ";1000;1000S"}) {
+    pty_->type(piece);
+    collect(150ms);
+  }
+  pty_->type("k");
+  collect(100ms);
+  EXPECT_EQ(keys, (std::vector<Key>{escapeKey, Key::ordinary('k')}));
+}
+
 // Where each terminal leaves the cursor after the two probing images (at row 2, then on
 // the bottom line) decides whether an image may end on the bottom line. None may make the
 // screen scroll, since not every terminal moves its images when asked to scroll back.
