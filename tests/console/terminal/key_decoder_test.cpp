@@ -223,7 +223,7 @@ std::vector<std::string> keysOfPieces(KeyDecoder& decoder, const std::vector<std
 // answers in parts): once its parameters have begun it is held until it ends and is no key.
 // Split right after its Esc, or its Esc and "[", those go out as keys when the delay is up,
 // as a typed Esc must; while an answer is still due, the rest is then dropped, not typed.
-TEST(KeyDecoder, ARepliesPiecesAreNoKeysWhereverItIsSplit) {
+TEST(KeyDecoder, AReplySplitAnywhereIsNoKeys) {
   const std::string replies[] = {"\x1b[?64;4c", "\x1b[?2;0;1000;1000S", "\x1b[6;20;10t", "\x1b[12;3R"};
   for (const std::string& reply : replies) {
     for (std::size_t split = 1; split < reply.size(); ++split) {
@@ -252,7 +252,7 @@ TEST(KeyDecoder, ARepliesPiecesAreNoKeysWhereverItIsSplit) {
 // Waiting for the rest of a reply costs a typed key nothing: a lone Esc still comes after
 // the Esc delay, keys typed after it are keys, and a key's sequence split on its way is that
 // key, however late its rest.
-TEST(KeyDecoder, WaitingForARepliesRestDelaysNoTypedKey) {
+TEST(KeyDecoder, WaitingForTheRestOfAReplyDelaysNoTypedKey) {
   KeyDecoder decoder(50ms);
   decoder.expectLateReplies(true);
   decoder.feed("\x1b", t0);
