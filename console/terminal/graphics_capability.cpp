@@ -142,8 +142,9 @@ TerminalReport queryTerminal(int inputFd, int outputFd, const TerminalQuestions&
   first += "\x1b[c";
   scanner.expectCursorReports(earlierReports);
   writeAll(outputFd, first);
-  readReplies(inputFd, scanner, patience,
-              [&] { return scanner.attributesSeen() && scanner.cursorRows().size() == earlierReports; });
+  const auto firstAnswered = [&] { return scanner.attributesSeen() && scanner.cursorRows().size() == earlierReports; };
+  readReplies(inputFd, scanner, patience, firstAnswered);
+  bool answersDue = !firstAnswered();
   TerminalReport report = scanner.report();
   std::optional<bool> takesUtf8;
   if (earlierReports == 1 && scanner.cursorColumns().size() == 1) takesUtf8 = scanner.cursorColumns()[0] == 2;
@@ -164,6 +165,7 @@ TerminalReport queryTerminal(int inputFd, int outputFd, const TerminalQuestions&
     scanner.expectCursorReports(reports);
     writeAll(outputFd, asked);
     readReplies(inputFd, scanner, patience, [&] { return scanner.cursorRows().size() == reports; });
+    answersDue = answersDue || scanner.cursorRows().size() != reports;
     report = scanner.report();
     const std::vector<int>& seen = scanner.cursorRows();
     if (seen.size() == reports) {
@@ -172,6 +174,7 @@ TerminalReport queryTerminal(int inputFd, int outputFd, const TerminalQuestions&
   }
   if (!questions.graphics) report = TerminalReport{};
   report.takesUtf8 = takesUtf8;
+  report.answersDue = answersDue;
   typed += scanner.takeTyped(true);
   return report;
 }

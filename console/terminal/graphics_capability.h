@@ -37,6 +37,8 @@ struct TerminalReport {
   // Whether the terminal took a three-byte UTF-8 character as one column (asked only when
   // the locale does not say): empty when it was not asked or did not answer.
   std::optional<bool> takesUtf8;
+  // Whether a round of questions ended before all its answers came: they may come later.
+  bool answersDue = false;
 };
 
 // Picks the terminal's replies out of what arrives while it is asked; everything else

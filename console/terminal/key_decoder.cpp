@@ -76,6 +76,36 @@ std::optional<Key> keypadKey(char c) {
   }
 }
 
+// The key of a whole control sequence "Esc [ parameters final", when it is one.
+std::optional<Key> controlSequenceKey(std::string_view parameters, char final) {
+  int first = 0;
+  bool hasNumber = false;
+  for (char c : parameters) {
+    if (c < '0' || c > '9') break;
+    first = std::min(first * 10 + (c - '0'), 1000);
+    hasNumber = true;
+  }
+  // No key starts its parameters with a private marker: that is a reply to a question asked
+  // of the terminal (its graphics, its attributes), however late it comes, or a mouse report.
+  if (!parameters.empty() && isPrivateMarker(parameters[0])) return std::nullopt;
+  if (final == '~') return hasNumber ? tildeKey(first) : std::nullopt;
+  if (!hasNumber || first == 1) return finalKey(final);  // plain, or with a modifier as "1;5A"
+  return std::nullopt;
+}
+
+// Where the parameters and intermediates of a control sequence end, from `from`.
+std::size_t sequenceEnd(std::string_view bytes, std::size_t from) {
+  std::size_t i = from;
+  while (i < bytes.size() && isParameterByte(bytes[i])) ++i;
+  while (i < bytes.size() && isIntermediateByte(bytes[i])) ++i;
+  return i;
+}
+
+// "Esc [" and at least one parameter or intermediate, with no final byte yet.
+bool controlSequenceBegun(std::string_view bytes) {
+  return bytes.size() > 2 && bytes.starts_with("\x1b[") && bytes[2] != '[' && sequenceEnd(bytes, 2) == bytes.size();
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
@@ -112,20 +142,67 @@ void KeyDecoder::addSequence(std::string_view bytes, Key key) {
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
   if (bytes.empty()) return;
+  if (buffer_.empty()) firstByte_ = now;
   buffer_.append(bytes);
   lastByte_ = now;
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+  if (queued_) return lastByte_;
   if (buffer_.empty()) return std::nullopt;
-  return lastByte_ + escapeDelay_;
+  return lastByte_ + patience();
+}
+
+std::chrono::milliseconds KeyDecoder::patience() const {
+  if (!givenUp_.empty() && firstByte_ - givenUpAt_ <= replyPatience && !replyTail().complete) return replyPatience;
+  if (controlSequenceBegun(buffer_)) return replyPatience;
+  return escapeDelay_;
+}
+
+KeyDecoder::Decoded KeyDecoder::replyTail() const {
+  const std::string bytes = givenUp_ + buffer_;
+  constexpr Decoded notATail{true, 0, {}};
+  if (bytes.size() < 2) return {};
+  if (bytes[1] != '[') return notATail;
+  if (bytes.size() == 2) return {};
+  if (bytes[2] == '[') return notATail;
+  const std::size_t end = sequenceEnd(bytes, 2);
+  if (end == bytes.size()) return {};
+  if (!isFinalByte(bytes[end]) || controlSequenceKey(std::string_view(bytes).substr(2, end - 2), bytes[end])) {
+    return notATail;  // the bytes are keys, as they would have been without the question
+  }
+  return {true, end + 1 - givenUp_.size(), {}};
 }
 
 Key KeyDecoder::next(Clock::time_point now) {
+  if (queued_) {
+    const Key key = *queued_;
+    queued_.reset();
+    return key;
+  }
   while (!buffer_.empty()) {
-    const bool giveUp = now - lastByte_ >= escapeDelay_;
+    const bool giveUp = now - lastByte_ >= patience();
+    if (!givenUp_.empty()) {
+      const Decoded tail = firstByte_ - givenUpAt_ <= replyPatience ? replyTail() : Decoded{true, 0, {}};
+      if (!tail.complete && !giveUp) return {};
+      givenUp_.clear();
+      if (tail.complete && tail.consumed > 0) {
+        // The rest of a reply whose start went out as keys: that much is not typed.
+        buffer_.erase(0, tail.consumed);
+        firstByte_ = lastByte_;
+        continue;
+      }
+    }
     const Decoded d = decode(giveUp);
     if (!d.complete) return {};
+    if (lateReplies_ && giveUp && d.key == escapeKey && (buffer_ == "\x1b" || buffer_ == "\x1b[")) {
+      // Keys as ever, and a note that a reply may go on from here.
+      givenUp_ = buffer_;
+      givenUpAt_ = lastByte_;
+      if (buffer_.size() == 2) queued_ = Key::ordinary('[');
+      buffer_.clear();
+      return escapeKey;
+    }
     buffer_.erase(0, d.consumed);
     if (!d.key.empty()) return d.key;
   }
@@ -171,33 +248,13 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
           generic = done(4, std::nullopt);
         }
       } else {
-        std::size_t i = 2;
-        while (i < buf.size() && isParameterByte(buf[i])) ++i;
-        while (i < buf.size() && isIntermediateByte(buf[i])) ++i;
+        const std::size_t i = sequenceEnd(buf, 2);
         if (i == buf.size()) {
           generic = {};
         } else if (!isFinalByte(buf[i])) {
           generic = done(i, std::nullopt);  // broken sequence: drop what was read of it
         } else {
-          const std::string_view parameters = buf.substr(2, i - 2);
-          int first = 0;
-          bool hasNumber = false;
-          for (char c : parameters) {
-            if (c < '0' || c > '9') break;
-            first = std::min(first * 10 + (c - '0'), 1000);
-            hasNumber = true;
-          }
-          const char final = buf[i];
-          std::optional<Key> key;
-          if (!parameters.empty() && isPrivateMarker(parameters[0])) {
-            // No key starts its parameters so: a reply to a question asked of the terminal
-            // (its graphics, its attributes), however late it comes, or a mouse report.
-          } else if (final == '~') {
-            key = hasNumber ? tildeKey(first) : std::nullopt;
-          } else if (!hasNumber || first == 1) {
-            key = finalKey(final);  // plain, or with a modifier as "1;5A"
-          }
-          generic = done(i + 1, key);
+          generic = done(i + 1, controlSequenceKey(buf.substr(2, i - 2), buf[i]));
         }
       }
     } else if (buf[1] == 'O') {
@@ -253,7 +310,10 @@ KeyDecoder::Decoded KeyDecoder::decode(bool giveUp) const {
   }
   if ((!generic.complete || prefixOfKnown) && !giveUp) return {};
   if (generic.complete) return generic;
-  // Given up waiting: a held Esc is the Esc key, anything else held is dropped a byte at a time.
+  // Given up waiting: a sequence whose parameters had begun is no key that anyone typed (the
+  // head of a reply whose rest was lost) and is dropped whole; a held Esc is the Esc key;
+  // anything else held is dropped a byte at a time.
+  if (controlSequenceBegun(buf)) return {true, buf.size(), Key{}};
   return b0 == 0x1B ? Decoded{true, 1, escapeKey} : Decoded{true, 1, Key{}};
 }
 

@@ -39,6 +39,10 @@ class KeyDecoder {
 
   // How long an incomplete sequence (a lone Esc above all) is held for its next byte.
   static constexpr std::chrono::milliseconds defaultEscapeDelay{50};
+  // How long the rest of a control sequence is waited for once its parameters have begun.
+  // A key's sequence comes in one piece, so only a terminal's reply split on its way (a slow
+  // link, a terminal that writes in parts) is held so long; a lone Esc is not.
+  static constexpr std::chrono::milliseconds replyPatience{1000};
 
   explicit KeyDecoder(std::chrono::milliseconds escapeDelay = defaultEscapeDelay,
                       EscapePrefix escapePrefix = EscapePrefix::altKeys);
@@ -49,12 +53,18 @@ class KeyDecoder {
 
   void feed(std::string_view bytes, Clock::time_point now);
 
+  // Whether the terminal may still answer a question it was asked (its answer did not come
+  // in time). Then an Esc, or Esc and "[", given up as keys may have been the start of that
+  // answer: what follows them within the reply patience and makes a reply with them is
+  // dropped, not typed.
+  void expectLateReplies(bool expect) { lateReplies_ = expect; }
+
   // The next key, or an empty key. Bytes that form no key (unknown sequences, broken UTF-8,
   // characters outside code page 437) are dropped.
   Key next(Clock::time_point now);
 
   // Whether bytes are held: a key not yet decoded, or the start of a sequence.
-  bool holding() const { return !buffer_.empty(); }
+  bool holding() const { return !buffer_.empty() || queued_.has_value(); }
 
   // When held bytes will be given up as keys of their own; empty when nothing is held.
   std::optional<Clock::time_point> deadline() const;
@@ -66,11 +76,25 @@ class KeyDecoder {
     Key key;
   };
   Decoded decode(bool giveUp) const;
+  // How long the held bytes wait for more.
+  std::chrono::milliseconds patience() const;
+  // After an Esc given up while late replies are expected: whether the bytes held continue
+  // it into a reply (`complete`, `consumed` of the held bytes), or may still (incomplete).
+  Decoded replyTail() const;
 
   std::chrono::milliseconds escapeDelay_;
   EscapePrefix escapePrefix_;
   std::string buffer_;
   Clock::time_point lastByte_{};
+  // When the held bytes began to arrive.
+  Clock::time_point firstByte_{};
+  bool lateReplies_ = false;
+  // The Esc (or Esc and "[") last given up as keys while late replies were expected, and
+  // when its last byte came.
+  std::string givenUp_;
+  Clock::time_point givenUpAt_{};
+  // The "[" given up with an Esc, the key after it.
+  std::optional<Key> queued_;
   std::vector<std::pair<std::string, Key>> sequences_;
 };
 

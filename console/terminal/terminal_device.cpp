@@ -160,6 +160,8 @@ CursesDevice::CursesDevice(const TerminalOptions& options)
       report = queryTerminal(inputFd_, outputFd_, questions, graphics_.windowCell(), session_->lines(),
                              startUpPatience, typed);
       input_->typed(typed);
+      // An answer that did not come in time may still come, in pieces.
+      input_->decoder().expectLateReplies(report.answersDue);
     }
     if (report.takesUtf8 == false) {
       utf8_ = false;

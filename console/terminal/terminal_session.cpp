@@ -110,6 +110,7 @@ TerminalSession::TerminalSession(int inputFd, int outputFd, const std::string& t
   open_ = true;
   rows_ = sized ? size.ws_row : LINES;
   columns_ = sized ? size.ws_col : COLS;
+  regionRows_ = LINES;
 
   try {
     // keypad() below switches the keys to application mode; the handlers switch it back.
@@ -178,6 +179,17 @@ void TerminalSession::resize(int rows, int columns) {
   if (rows == rows_ && columns == columns_) return;
   rows_ = rows;
   columns_ = columns;
+  // curses set the scroll region to the lines the terminal had as it was taken, and a
+  // terminal that grows may keep that region (foot, still settling its window as the
+  // program starts, does). The line feeds that take the cursor past an image would then
+  // scroll the rows above the region's end, the image with them: the region is made the
+  // whole screen again. The cursor it homes is placed anew by the next frame.
+  if (rows != regionRows_) {
+    if (const char* region = ::tiparm(capability("csr").c_str(), 0, rows - 1); region != nullptr) {
+      writeAll(outputFd_, withoutPadding(region));
+    }
+    regionRows_ = rows;
+  }
   terminal_restore::setRestoreBytes(restoreBytes());
 }
 

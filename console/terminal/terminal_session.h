@@ -42,7 +42,7 @@ class TerminalSession {
   // The terminal's size, as its window size told it.
   int lines() const { return rows_; }
   int columns() const { return columns_; }
-  // The terminal's new size, as the window size tells it.
+  // The terminal's new size, as the window size tells it; the scroll region follows it.
   void resize(int rows, int columns);
 
   // Whether the terminal can hide its cursor.
@@ -72,6 +72,8 @@ class TerminalSession {
   ColourMode mode_ = ColourMode::none;
   int rows_ = 0;
   int columns_ = 0;
+  // The lines the terminal's scroll region spans.
+  int regionRows_ = 0;
   // What gives the terminal back after the cursor is on the bottom line: cursor shown,
   // keypad off, normal screen.
   std::string leaveBytes_;

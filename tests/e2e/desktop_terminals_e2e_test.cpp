@@ -85,10 +85,14 @@ void stop(pid_t pid) {
 // Types the keys that open graph 2 (a weight's history, kept in GRAPHS1) from the start:
 // Enter past the version screen, 5 for the graphs, 2. Typed into the terminal's own input (TIOCSTI), since these
 // terminals take keys only from their windows; where the kernel refuses that, it says so.
+// Before the first key it notes the terminal's size, settled by then.
 constexpr const char* typist = R"(import fcntl, termios, time, os, sys
 fd = os.open('/dev/tty', os.O_RDWR)
 for delay, key in [(2.0, b'\r'), (1.0, b'5'), (1.0, b'2')]:
     time.sleep(delay)
+    if key == b'\r':
+        size = os.get_terminal_size(fd)
+        open(sys.argv[2], 'w').write('%d %d\n' % (size.lines, size.columns))
     try:
         for b in key: fcntl.ioctl(fd, termios.TIOCSTI, bytes([b]))
     except OSError:
@@ -242,11 +246,12 @@ TEST_P(DesktopTerminal, TheHistoryGraphSitsOnTheTopRowAtExactly25Rows) {
   for (const char* name : {"GRAPHS2", "GRAPHS3", "GRAPHS4", "ERRFUNC"}) writeFile(work / name, "");
   writeFile(work / "GRAPHS1", "1\r\n1.125\r\n1.375\r\n1.5\r\n1.625\r\n1.875\r\n2\r\n1.5\r\n");
   writeFile(folder / "typist.py", typist);
-  // The program starts once the window has its size: a terminal still settling its window
-  // (foot under a compositor) answers the start-up questions for a size it then changes.
+  // The program starts at once, as from a launcher: a terminal still settling its window
+  // (foot under a compositor) is taken at a size it then changes, and the graph must still
+  // sit where it belongs.
   const fs::path script = folder / "run.sh";
-  writeFile(script, "#!/bin/sh\nsleep 2\ncd '" + work.string() + "'\nstty size > '" + (folder / "size").string() +
-                        "'\npython3 '" + (folder / "typist.py").string() + "' '" + (folder / "refused").string() +
+  writeFile(script, "#!/bin/sh\ncd '" + work.string() + "'\npython3 '" + (folder / "typist.py").string() + "' '" +
+                        (folder / "refused").string() + "' '" + (folder / "size").string() +
                         "' &\nexec '" DENDRA_BINARY "'\n");
   fs::permissions(script, fs::perms::owner_all);
 

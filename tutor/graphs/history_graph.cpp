@@ -131,7 +131,9 @@ void showHistoryGraph(Tutor& tutor, int graph) {
   screen.drawPath("R639");
   printAt(console, 2, 5, titleNotice);
 
-  console.presentBeforeWork();
+  // The second reading goes without showing the frame first: the file was read a moment
+  // ago, and a terminal that shows the graphics screen as an image gets the whole graph as
+  // one image rather than the frame, then the frame again with the points.
   {
     NumberReader reader(kind.file);
     for (int k = 1; k <= scale->n; ++k) {

@@ -205,6 +205,83 @@ TEST(KeyDecoder, RepliesToTheTerminalQuestionsAreNoKeys) {
   }
 }
 
+// The bytes in pieces, each `gap` after the one before, polled every 5 ms as the input side
+// polls, until long after the last: the keys that came out.
+std::vector<std::string> keysOfPieces(KeyDecoder& decoder, const std::vector<std::string>& pieces,
+                                      std::chrono::milliseconds gap) {
+  std::vector<std::string> keys;
+  const auto end = t0 + gap * static_cast<int>(pieces.size()) + 3s;
+  std::size_t fed = 0;
+  for (auto now = t0; now <= end; now += 5ms) {
+    while (fed < pieces.size() && t0 + gap * static_cast<int>(fed) <= now) decoder.feed(pieces[fed++], now);
+    for (Key key = decoder.next(now); !key.empty(); key = decoder.next(now)) keys.push_back(show(key));
+  }
+  return keys;
+}
+
+// A reply split anywhere by more than the Esc delay (a slow link, a terminal that writes its
+// answers in parts): once its parameters have begun it is held until it ends and is no key.
+// Split right after its Esc, or its Esc and "[", those go out as keys when the delay is up,
+// as a typed Esc must; while an answer is still due, the rest is then dropped, not typed.
+TEST(KeyDecoder, AReplySplitAnywhereIsNoKeys) {
+  const std::string replies[] = {"\x1b[?64;4c", "\x1b[?2;0;1000;1000S", "\x1b[6;20;10t", "\x1b[12;3R"};
+  for (const std::string& reply : replies) {
+    for (std::size_t split = 1; split < reply.size(); ++split) {
+      for (const bool due : {true, false}) {
+        KeyDecoder decoder(50ms);
+        decoder.expectLateReplies(due);
+        const std::vector<std::string> keys =
+            keysOfPieces(decoder, {reply.substr(0, split), reply.substr(split), "x"}, 200ms);
+        std::vector<std::string> wanted;
+        if (split <= 2) wanted.push_back("ordinary 27");
+        if (split == 2) wanted.push_back("ordinary 91");
+        if (split <= 2 && !due) {
+          // Nothing is due: what follows the Esc is typed as it always was.
+          for (char c : reply.substr(split)) wanted.push_back("ordinary " + std::to_string(c));
+        }
+        wanted.push_back("ordinary 120");
+        EXPECT_EQ(keys, wanted) << testing::PrintToString(reply) << " split at " << split << (due ? ", due" : "");
+      }
+    }
+  }
+  // In three pieces, 300 ms apart.
+  KeyDecoder decoder(50ms);
+  EXPECT_EQ(keysOfPieces(decoder, {"\x1b[?6", "2;2", "2c", "q"}, 300ms), std::vector<std::string>{"ordinary 113"});
+}
+
+// Waiting for the rest of a reply costs a typed key nothing: a lone Esc still comes after
+// the Esc delay, keys typed after it are keys, and a key's sequence split on its way is that
+// key, however late its rest.
+TEST(KeyDecoder, WaitingForTheRestOfAReplyDelaysNoTypedKey) {
+  KeyDecoder decoder(50ms);
+  decoder.expectLateReplies(true);
+  decoder.feed("\x1b", t0);
+  EXPECT_EQ(decoder.deadline(), t0 + 50ms);
+  EXPECT_TRUE(decoder.next(t0 + 49ms).empty());
+  EXPECT_EQ(decoder.next(t0 + 50ms), Key::ordinary(27));
+  decoder.feed("5", t0 + 100ms);
+  EXPECT_EQ(decoder.next(t0 + 100ms), Key::ordinary('5'));
+  // Esc, then an arrow key's bytes after it: the Esc, "[" and "A" as they were typed, not
+  // held back once "A" is in.
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {{"\x1b", "[A"}, {"ordinary 27", "ordinary 91", "ordinary 65"}},
+      {{"\x1b", "\x1b[B"}, {"ordinary 27", "extended 80"}},
+      {{"\x1b[1", "5~"}, {"extended 63"}},
+      {{"\x1b[1;5", "A"}, {"extended 72"}},
+      // The head of a reply whose rest never comes is dropped, and what comes after still counts.
+      {{"\x1b[?64;", "", "", "", "", "", "", "", "\r"}, {"ordinary 13"}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder late(50ms);
+    late.expectLateReplies(true);
+    EXPECT_EQ(keysOfPieces(late, c.pieces, 200ms), c.keys) << testing::PrintToString(c.pieces);
+  }
+}
+
 TEST(KeyDecoder, TerminalsOwnSequencesWin) {
   KeyDecoder decoder;
   decoder.addSequence("\x1b[25~", Key::extended(59));  // an odd F1

@@ -350,6 +350,28 @@ TEST_F(SixelTerminal, AResizeSendsTheImageAgainForTheNewPlaceAndCells) {
   EXPECT_EQ(shown[0].height, 600);
 }
 
+// A terminal still settling its window as the program starts (foot under a compositor) is
+// taken at one line fewer than it then has. curses set the scroll region to those lines; if
+// it stayed so, the line feeds that take the cursor past the image would scroll the rows
+// above the region's end and the graph would stand a row too high. The region last set
+// before the image spans the whole screen.
+TEST_F(SixelTerminal, AScrollRegionSetAtStartUpFollowsTheTerminalAsItGrows) {
+  open(24, 80, "\x1b[?64;4c", {"\x1b[3;1R", "\x1b[25;1R"});
+  pty_->resize(25, 80, 80 * 10 + 4, 25 * 20 + 4);
+  std::raise(SIGWINCH);
+  device_->presentGraphics(graph());
+  const std::string sent = opening_ + takeImages(1);
+  const std::size_t image = sent.rfind("\x1bP");  // the graph's, after the probing ones
+  ASSERT_NE(image, std::string::npos);
+  std::string lastRegion;
+  for (std::size_t at = sent.find("\x1b["); at < image; at = sent.find("\x1b[", at + 1)) {
+    const std::size_t end = sent.find_first_not_of("0123456789;", at + 2);
+    if (end < image && sent[end] == 'r') lastRegion = sent.substr(at, end + 1 - at);
+  }
+  EXPECT_EQ(lastRegion, "\x1b[1;25r");
+  EXPECT_EQ(images(sent).back().height, 24 * 20);
+}
+
 // Large fonts make the area larger than the terminal's largest image (xterm's 1000 x 1000):
 // the whole picture is shown smaller, rather than in braille without a word.
 TEST_F(SixelTerminal, AnAreaLargerThanTheLargestImageIsScaledToFit) {
@@ -420,6 +442,27 @@ TEST_F(SixelTerminal, RepliesThatComeLateAreNoKeys) {
   pty_->type("k");
   ASSERT_TRUE(device_->waitForInput(2s));
   EXPECT_EQ(device_->pollKey(), Key::ordinary('k'));
+}
+
+// A terminal that answers the cursor questions only after the start-up round, and in
+// pieces further apart than the Esc delay: none of the pieces is a key, but for the lone
+// Esc that one piece is, which must go out as a typed Esc would.
+TEST_F(SixelTerminal, RepliesThatComeLateInPiecesAreNoKeys) {
+  open(25, 80, "\x1b[?64;4c", {""});
+  std::vector<Key> keys;
+  const auto collect = [&](std::chrono::milliseconds wait) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < until) {
+      if (device_->waitForInput(10ms)) keys.push_back(device_->pollKey());
+    }
+  };
+  for (const char* piece : {"\x1b", "[2;2R\x1b[2", "4;2R\x1b[?2;0", ";1000;1000S"}) {
+    pty_->type(piece);
+    collect(150ms);
+  }
+  pty_->type("k");
+  collect(100ms);
+  EXPECT_EQ(keys, (std::vector<Key>{escapeKey, Key::ordinary('k')}));
 }
 
 // Where each terminal leaves the cursor after the two probing images (at row 2, then on

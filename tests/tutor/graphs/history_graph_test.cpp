@@ -275,7 +275,7 @@ TEST_F(GraphMenuTest, AGraphReturnsToTheMenuAndItsClosingKeyGoesNoFurther) {
       .keyAfterPolls(Key::ordinary(escape), 1);
   EXPECT_THROW(graphMenu(tutor), GoToMainMenu);
   EXPECT_EQ(device.keysLeft(), 0u);
-  EXPECT_EQ(device.graphicsPresented(), 3);  // entered blank, framed before the points are read, drawn
+  EXPECT_EQ(device.graphicsPresented(), 2);  // entered blank, then drawn whole
   EXPECT_EQ(shown().text(25, 78), std::optional<std::uint8_t>('3'));
   EXPECT_TRUE(ShellFixture::textOn(console.screen(), 7, 17, "GRAPHICAL ANALYSIS OF NETWORK TRAINING DATA"));
 }
