@@ -1,7 +1,8 @@
-// The page's coarse clock on a clock the test moves: how often it reads, and how far
-// behind the time its answers fall, in loops that poll fast, slow and both.
+// Which polls read the clock: the stride's pace rule and its reach, and the page's coarse
+// clock on a clock the test moves (how often it reads, and how far behind the time its
+// answers fall, in loops that poll fast, slow and both).
 
-#include "console/web/coarse_clock.h"
+#include "console/poll_stride.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,61 @@ namespace console {
 namespace {
 
 using namespace std::chrono_literals;
+
+struct PaceCase {
+  const char* name;
+  PollStride::Reach reach;
+  long polls;  // in the last stretch
+  std::chrono::nanoseconds stretch;
+  std::chrono::nanoseconds untilNext;
+  long stride;
+};
+
+TEST(PollStride, ThePollsToTheNextReadingFollowTheLastStretchWithinTheReach) {
+  const PollStride::Reach full{};
+  const PollStride::Reach page{256, 2};
+  const PaceCase cases[] = {
+      {"a frame at once after one quick poll", full, 1, 2us, 16ms, 8400},
+      {"a steady loop, a little over its pace", full, 1000, 1ms, 10ms, 10500},
+      {"a loop slower than the interval", full, 10, 1s, 1ms, 1},
+      {"the deadline already past", full, 1000, 1ms, -1ms, 1},
+      {"no more than the most polls", full, 1000, 1ns, 1s, 1L << 24},
+      {"the page's stride at most doubles", page, 100, 10us, 1ms, 200},
+      {"the page's stride at most its cap", page, 200, 100us, 1ms, 256},
+      {"the page's stride shrinks at once", page, 256, 512ms, 1ms, 1},
+  };
+  for (const PaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PollStride stride(c.reach);
+    const PollStride::Clock::time_point start{};
+    ASSERT_TRUE(stride.due());
+    stride.read(start, c.untilNext);
+    for (long i = 0; i < c.polls; ++i) stride.due();
+    stride.read(start + c.stretch, c.untilNext);
+    EXPECT_EQ(stride.stride(), c.stride);
+    if (c.stride > 100'000) continue;
+    for (long i = 1; i < c.stride; ++i) ASSERT_FALSE(stride.due()) << "poll " << i;
+    EXPECT_TRUE(stride.due());
+  }
+}
+
+TEST(PollStride, ARestartReadsAtTheNextPollAndForgetsThePaceBeforeIt) {
+  PollStride stride;
+  const PollStride::Clock::time_point start{};
+  stride.due();
+  stride.read(start, 16ms);
+  stride.due();
+  stride.read(start + 2us, 16ms);
+  ASSERT_GT(stride.stride(), 1000);
+  // However long the stride, the poll after a restart reads; the pace starts from it.
+  stride.restart();
+  EXPECT_TRUE(stride.due());
+  stride.read(start + 1s, 16ms);
+  EXPECT_EQ(stride.stride(), 1);
+  EXPECT_TRUE(stride.due());
+  stride.read(start + 1s + 2us, 16ms);
+  EXPECT_EQ(stride.stride(), 8400);
+}
 
 struct TestClock {
   using duration = std::chrono::nanoseconds;
