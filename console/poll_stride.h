@@ -38,7 +38,11 @@ class BasicPollStride {
   // the polls until then at the last stretch's pace, and a little over.
   void read(typename Clock::time_point now, typename Clock::duration untilNext) {
     const auto stretch = last_ ? now - *last_ : Clock::duration::zero();
-    if (stretch > Clock::duration::zero() && untilNext > Clock::duration::zero()) {
+    if (last_ && stretch == Clock::duration::zero() && reach_.growth > 0 && untilNext > Clock::duration::zero()) {
+      // The clock did not move: it is coarser than the polls (the browser's is), which are
+      // quicker than it can tell. A stride that grows by steps takes the whole step.
+      toClock_ = std::clamp(static_cast<long>(static_cast<double>(sinceClock_) * reach_.growth), 1L, reach_.mostPolls);
+    } else if (stretch > Clock::duration::zero() && untilNext > Clock::duration::zero()) {
       double most = static_cast<double>(reach_.mostPolls);
       if (reach_.growth > 0) most = std::min(most, static_cast<double>(sinceClock_) * reach_.growth);
       const double polls = static_cast<double>(sinceClock_) * 1.05 * std::chrono::duration<double>(untilNext) /

@@ -34,6 +34,8 @@ TEST(PollStride, ThePollsToTheNextReadingFollowTheLastStretchWithinTheReach) {
       {"the page's stride at most doubles", page, 100, 10us, 1ms, 200},
       {"the page's stride at most its cap", page, 200, 100us, 1ms, 256},
       {"the page's stride shrinks at once", page, 256, 512ms, 1ms, 1},
+      {"the page's stride doubles on a clock that did not move", page, 100, 0ns, 1ms, 200},
+      {"a full stride reads again on a clock that did not move", full, 100, 0ns, 1ms, 1},
   };
   for (const PaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +130,20 @@ TEST(CoarseClock, ALoopThatTurnsSlowIsReadAtEveryCallAfterOneReading) {
   const Polls after = poll(clock, 50, 2ms);
   EXPECT_EQ(after.readings, after.calls);
   EXPECT_EQ(after.worstLag, 0ns);
+}
+
+// The browser's clock moves in steps of up to a tenth of a millisecond: many readings in
+// a row give the same time, and that is a fast loop, not a slow one.
+TEST(CoarseClock, AClockCoarserThanThePollsStillReadsRarely) {
+  CoarseClock<TestClock> clock;
+  const long before = TestClock::readings;
+  constexpr long calls = 200000;
+  for (long i = 0; i < calls; ++i) {
+    if (i % 100 == 0) TestClock::time += 100us;
+    clock.now();
+  }
+  EXPECT_EQ(clock.stride(), CoarseClock<TestClock>::maxStride);
+  EXPECT_LT(TestClock::readings - before, calls / 100);
 }
 
 TEST(CoarseClock, AFreshReadingAfterAWaitStartsTheStrideAgain) {
