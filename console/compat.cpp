@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #ifdef __EMSCRIPTEN__
@@ -112,6 +113,13 @@ std::to_chars_result portableToCharsScientific(char* first, char* last, double v
 }
 
 #ifdef __EMSCRIPTEN__
+SteadyClock::time_point SteadyClock::now() {
+  // The browser's monotonic clock has no way to fail.
+  timespec reading{};
+  ::clock_gettime(CLOCK_MONOTONIC, &reading);
+  return time_point(std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec));
+}
+
 void storageSynced() { page_storage_synced(); }
 #else
 void storageSynced() {}

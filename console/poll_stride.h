@@ -13,6 +13,8 @@
 #include <chrono>
 #include <optional>
 
+#include "console/compat.h"
+
 namespace console {
 
 template <typename ClockType>
@@ -77,7 +79,7 @@ using PollStride = BasicPollStride<std::chrono::steady_clock>;
 // between readings now() answers with the last one. In the page each reading is a call out
 // to JavaScript that costs about as much as a pattern of training, and a loop that works
 // flat out asks the time at every poll.
-template <typename Clock = std::chrono::steady_clock>
+template <typename Clock = SteadyClock>
 class CoarseClock {
  public:
   static constexpr std::chrono::nanoseconds readingGap{std::chrono::milliseconds(1)};
