@@ -25,7 +25,8 @@ To bitCast(const From& from) noexcept {
 // rounded value is infinite, or zero from a mantissa that is not.
 std::from_chars_result portableFromChars(const char* first, const char* last, double& value);
 std::from_chars_result portableFromChars(const char* first, const char* last, float& value);
-// to_chars(first, last, value, std::chars_format::scientific, precision) of a finite value.
+// to_chars(first, last, value, std::chars_format::scientific, precision), precision 0 to 390
+// (beyond that, value_too_large).
 std::to_chars_result portableToCharsScientific(char* first, char* last, double value, int precision);
 
 // The steady clock, its readings those of std::chrono::steady_clock. The browser's library
