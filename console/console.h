@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/compat.h"
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/keys.h"
@@ -119,7 +120,7 @@ class Console : public PrintTarget {
   int frameLimits_ = 0;
   // The frame limit reads the clock once per frame's worth of polls.
   PollStride frameStride_;
-  std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
+  std::function<Clock::time_point()> clock_ = [] { return SteadyClock::now(); };
   std::function<void()> beforePresent_;
 
   void presentWithinFrameLimit();

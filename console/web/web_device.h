@@ -14,8 +14,8 @@
 #include "console/command_options.h"
 #include "console/device.h"
 #include "console/graphics.h"
+#include "console/poll_stride.h"
 #include "console/screen.h"
-#include "console/web/coarse_clock.h"
 
 namespace console {
 

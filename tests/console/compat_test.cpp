@@ -100,9 +100,26 @@ TEST(CompatToChars, PrintsAsTheStandardLibraryDoes) {
   }
 }
 
+TEST(CompatToChars, PrintsSignsWordsAndEveryPrecisionAsTheStandardLibraryDoes) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double value : {-0.0, -1.5, -2.5e-300, infinity, -infinity, nan, -nan, 9.5, 0.95, 99.5}) {
+    for (int precision = 0; precision <= 20; ++precision) expectSamePrinting(value, precision);
+  }
+  std::mt19937_64 random(2026);
+  std::uniform_int_distribution<int> precision(0, 40);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = bitCast<double>(random() & 0xFFEF'FFFF'FFFF'FFFFULL);
+    expectSamePrinting(value, precision(random));
+    expectSamePrinting(static_cast<double>(static_cast<float>(value)), precision(random));
+  }
+}
+
 TEST(CompatToChars, RefusesARoomTooSmall) {
   char room[8];
   EXPECT_EQ(portableToCharsScientific(room, room + sizeof room, 1.5, 15).ec, std::errc::value_too_large);
+  std::vector<char> ample(1000);
+  EXPECT_EQ(portableToCharsScientific(ample.data(), ample.data() + ample.size(), 1.5, 391).ec, std::errc::value_too_large);
 }
 
 TEST(CompatBitCast, KeepsEveryBit) {
