@@ -39,6 +39,12 @@ void TextScreen::putRun(int row, int column, std::string_view characters, std::u
   }
 }
 
+void TextScreen::copyRun(const TextScreen& from, int row, int first, int last) {
+  assert(first <= last);
+  const auto at = static_cast<std::size_t>(offset(row, first));
+  std::memcpy(bytes_.data() + at, from.bytes_.data() + at, static_cast<std::size_t>(offset(row, last)) + 2 - at);
+}
+
 void TextScreen::fill(std::uint8_t ch, std::uint8_t attr) {
   for (std::size_t i = 0; i < bytes_.size(); i += 2) {
     bytes_[i] = ch;

@@ -32,6 +32,8 @@ class TextScreen {
   // The characters into one row from `column` on, all in one attribute; the run must end
   // within the row (asserted).
   void putRun(int row, int column, std::string_view characters, std::uint8_t attribute);
+  // Columns first..last of a row as `from` has them, characters and attributes.
+  void copyRun(const TextScreen& from, int row, int first, int last);
 
   void fill(std::uint8_t character, std::uint8_t attribute);
   // Moves rows first+1..last up one row and blanks row `last` in the given attribute.

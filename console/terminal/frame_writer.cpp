@@ -6,6 +6,7 @@
 #undef lines
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "console/cp437.h"
@@ -21,19 +22,6 @@ std::string format(const std::string& capability, int first, int second = 0) {
   if (capability.empty()) return {};
   const char* formatted = ::tiparm(capability.c_str(), first, second);
   return formatted != nullptr ? std::string(formatted) : std::string();
-}
-
-// A row or column number (never negative).
-void appendDecimal(std::string& out, int value) {
-  char digits[12];
-  char* const end = digits + sizeof digits;
-  char* at = end;
-  auto magnitude = static_cast<unsigned>(value);
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  out.append(at, end);
 }
 
 }  // namespace
@@ -141,14 +129,22 @@ FrameWriter::MoveShape FrameWriter::moveShapeOf(const std::string& cursorTo) {
   shape.plain = true;
   for (const auto& [row, column] : {std::pair{0, 0}, std::pair{9, 10}, std::pair{24, 79}, std::pair{69, 249}}) {
     std::string mine;
-    mine += shape.before;
-    appendDecimal(mine, (shape.rowFirst ? row : column) + shape.origin);
-    mine += shape.between;
-    appendDecimal(mine, (shape.rowFirst ? column : row) + shape.origin);
-    mine += shape.after;
+    shape.append(mine, row, column);
     if (mine != format(cursorTo, row, column)) return {};
   }
   return shape;
+}
+
+void FrameWriter::MoveShape::append(std::string& out, int row, int column) const {
+  const auto number = [&out](int value) {
+    char digits[12];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  out += before;
+  number((rowFirst ? row : column) + origin);
+  out += between;
+  number((rowFirst ? column : row) + origin);
+  out += after;
 }
 
 void FrameWriter::moveTo(std::string& out, int row, int column) {
@@ -157,11 +153,7 @@ void FrameWriter::moveTo(std::string& out, int row, int column) {
   cursorRow_ = row;
   cursorColumn_ = column;
   if (moveShape_.plain) {
-    out += moveShape_.before;
-    appendDecimal(out, (moveShape_.rowFirst ? row : column) + moveShape_.origin);
-    out += moveShape_.between;
-    appendDecimal(out, (moveShape_.rowFirst ? column : row) + moveShape_.origin);
-    out += moveShape_.after;
+    moveShape_.append(out, row, column);
     return;
   }
   std::string& move = moves_[row * columns_ + column];

@@ -151,6 +151,8 @@ class FrameWriter {
     std::string after;
     bool rowFirst = true;
     int origin = 0;  // 1 when the terminal counts rows and columns from 1
+    // Appends the move to 0-based `row` and `column`.
+    void append(std::string& out, int row, int column) const;
   };
   static MoveShape moveShapeOf(const std::string& cursorTo);
   MoveShape moveShape_;

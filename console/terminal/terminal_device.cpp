@@ -319,10 +319,7 @@ void CursesDevice::present(const TextScreen& screen, int border) {
       for (int column = span.first; column <= span.last; ++column) {
         paintCell(span.row, column, screen.character(span.row, column), screen.attribute(span.row, column));
       }
-      const auto from = static_cast<std::size_t>(((span.row - 1) * TextScreen::columns + span.first - 1) * 2);
-      const auto length = static_cast<std::size_t>((span.last - span.first + 1) * 2);
-      std::copy_n(screen.bytes().begin() + static_cast<std::ptrdiff_t>(from), length,
-                  wanted_.bytes().begin() + static_cast<std::ptrdiff_t>(from));
+      wanted_.copyRun(screen, span.row, span.first, span.last);
     }
   } else {
     if (paint) paintAll(screen, border);
